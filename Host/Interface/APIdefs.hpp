@@ -1,0 +1,302 @@
+// Records, codes and call-back types of the host's add-on interface (ACAPI, version 23) that the
+// add-on uses. Only the fields the add-on reads or writes are modelled.
+#pragma once
+
+#include "GSRoot.hpp"
+#include "InputOutput.hpp"
+
+// ---- error codes ----------------------------------------------------------------------------
+constexpr GSErrCode APIERR_GENERAL = -2130313215;
+constexpr GSErrCode APIERR_BADPARS = -2130313213;
+constexpr GSErrCode APIERR_BADID = -2130313193;
+constexpr GSErrCode APIERR_BADINDEX = -2130313192;
+constexpr GSErrCode APIERR_NOPLAN = -2130313212;
+constexpr GSErrCode APIERR_REFUSEDCMD = -2130313111;
+constexpr GSErrCode APIERR_NO3D = -2130313179;
+constexpr GSErrCode APIERR_MEMFULL = -2130313214;
+
+// ---- GUIDs ----------------------------------------------------------------------------------
+struct API_Guid {
+    UInt32 time_low = 0;
+    UInt16 time_mid = 0;
+    UInt16 time_hi_and_version = 0;
+    UInt8 clock_seq_hi_and_reserved = 0;
+    UInt8 clock_seq_low = 0;
+    UInt8 node[6] = {};
+
+    bool operator==(const API_Guid& other) const;
+    bool operator!=(const API_Guid& other) const { return !(*this == other); }
+    bool operator<(const API_Guid& other) const;
+};
+static_assert(sizeof(API_Guid) == 16, "API_Guid is 128 bits");
+
+GS_EXPORT extern const API_Guid APINULLGuid;
+GS_EXPORT API_Guid GSGuid2APIGuid(const GS::Guid& guid);
+GS_EXPORT GS::Guid APIGuid2GSGuid(const API_Guid& guid);
+GS_EXPORT GS::UniString APIGuidToString(const API_Guid& guid);
+GS_EXPORT API_Guid APIGuidFromString(const char* text);
+
+namespace std {
+template <>
+struct hash<API_Guid> {
+    std::size_t operator()(const API_Guid& guid) const;
+};
+}  // namespace std
+
+// ---- geometry -------------------------------------------------------------------------------
+struct API_Coord {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct API_Coord3D {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+struct API_Box3D {
+    double xMin = 0.0;
+    double yMin = 0.0;
+    double zMin = 0.0;
+    double xMax = 0.0;
+    double yMax = 0.0;
+    double zMax = 0.0;
+};
+
+// ---- add-on registration --------------------------------------------------------------------
+enum API_AddonType { APIAddon_DontRegister = 0, APIAddon_Unknown = 1, APIAddon_Normal = 2, APIAddon_Preload = 3 };
+
+struct API_AddOnInfo {
+    GS::UniString name;
+    GS::UniString description;
+};
+
+struct API_EnvirParams {
+    API_AddOnInfo addOnInfo;
+};
+
+struct API_MenuItemRef {
+    Int16 menuResID = 0;
+    Int16 itemIndex = 0;
+};
+
+struct API_MenuParams {
+    API_MenuItemRef menuItemRef;
+};
+
+enum APIMenuCodeID { MenuCode_UserDef = 0 };
+
+constexpr GSFlags API_MenuItemChecked = 0x0002;
+constexpr GSFlags API_MenuItemDisabled = 0x0001;
+
+using APIMenuCommandProc = GSErrCode(const API_MenuParams* menuParams);
+
+// ---- notifications --------------------------------------------------------------------------
+enum API_NotifyEventID {
+    APINotify_New = 0x00000001,
+    APINotify_NewAndReset = 0x00000002,
+    APINotify_Open = 0x00000004,
+    APINotify_PreSave = 0x00000008,
+    APINotify_Save = 0x00000010,
+    APINotify_Close = 0x00000020,
+    APINotify_Quit = 0x00000040
+};
+
+enum API_NeigID { APINeig_None = 0, APINeig_Wall = 1 };
+
+// The host's selection record of one element.
+struct API_Neig {
+    API_NeigID neigID = APINeig_None;
+    API_Guid guid;
+    Int32 inIndex = 0;
+    Int32 elemPartType = 0;
+    Int32 elemPartIndex = 0;
+};
+
+using APISelectionChangeHandlerProc = GSErrCode(const API_Neig* selElemNeig);
+using APIProjectEventHandlerProc = GSErrCode(API_NotifyEventID notifID, Int32 param);
+
+// ---- palettes -------------------------------------------------------------------------------
+enum API_PaletteMessageID {
+    APIPalMsg_ClosePalette = 1,
+    APIPalMsg_HidePalette_Begin = 2,
+    APIPalMsg_HidePalette_End = 3,
+    APIPalMsg_DisableItems_Begin = 4,
+    APIPalMsg_DisableItems_End = 5,
+    APIPalMsg_OpenPalette = 6,
+    APIPalMsg_IsPaletteVisible = 7
+};
+
+using APIPaletteControlCallBackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
+
+// ---- environment ----------------------------------------------------------------------------
+struct API_ServerApplicationInfo {
+    GS::UniString language;  // three-letter language code, "GER" for German
+    Int32 mainVersion = 0;
+};
+
+enum API_SpecFolderID { API_UserDocumentsFolderID = 5, API_TemporaryFolderID = 7 };
+
+struct API_ProjectInfo {
+    bool untitled = true;
+    GS::UniString projectName;
+    IO::Location location;
+};
+
+// ---- windows and the 3D view ----------------------------------------------------------------
+enum API_WindowTypeID {
+    APIWind_MyDrawID = 0,
+    APIWind_FloorPlanID = 1,
+    APIWind_SectionID = 2,
+    APIWind_DetailID = 3,
+    APIWind_3DModelID = 4,
+    APIWind_ElevationID = 5
+};
+
+struct API_WindowInfo {
+    API_WindowTypeID typeID = APIWind_MyDrawID;
+    Int32 index = 0;
+    API_Guid databaseUnId;
+};
+
+struct API_PerspPars {
+    double viewCone = 0.0;  // degrees
+    API_Coord pos;          // camera position
+    double cameraZ = 0.0;
+    API_Coord target;
+    double targetZ = 0.0;
+    double rollAngle = 0.0;
+};
+
+struct API_Tranmat {
+    double tmx[12] = {};  // three rows of four values, the fourth a translation
+};
+
+struct API_AxonoPars {
+    API_Tranmat tranmat;
+};
+
+struct API_3DProjectionInfo {
+    bool isPersp = false;
+    struct {
+        API_PerspPars persp;
+        API_AxonoPars axono;
+    } u;
+};
+
+struct API_3DWindowInfo {
+    Int16 hSize = 0;  // pixel width
+    Int16 vSize = 0;  // pixel height
+    bool fixedSize = false;
+    double xScale = 0.0;
+    double yScale = 0.0;
+    double xOffset = 0.0;
+    double yOffset = 0.0;
+};
+
+struct API_3DCutShapeType {
+    Int16 cutStatus = 0;
+    Int16 cutPen = 0;
+    Int16 cutMater = 0;
+    Int16 filler = 0;
+    double pa = 0.0;
+    double pb = 0.0;
+    double pc = 0.0;
+    double pd = 0.0;
+};
+
+struct API_3DCutPlanesInfo {
+    bool isCutPlanes = false;
+    Int16 nShapes = 0;
+    API_3DCutShapeType** shapes = nullptr;  // host memory handle of nShapes records
+};
+
+// ---- elements and selection -----------------------------------------------------------------
+enum API_ElemTypeID {
+    API_ZombieElemID = 0,
+    API_WallID = 1,
+    API_ColumnID = 2,
+    API_BeamID = 3,
+    API_WindowID = 4,
+    API_DoorID = 5,
+    API_ObjectID = 6,
+    API_SlabID = 8,
+    API_RoofID = 9,
+    API_ZoneID = 14,
+    API_StairID = 40
+};
+
+// Element filter flags.
+constexpr GSFlags APIFilt_None = 0;
+constexpr GSFlags APIFilt_In3D = 8;
+
+using API_ElemVariationID = Int32;
+constexpr API_ElemVariationID APIVarId_Generic = 0;
+
+struct API_Elem_Head {
+    API_ElemTypeID typeID = API_ZombieElemID;
+    API_Guid guid;
+    Int16 floorInd = 0;
+    bool hasMemo = false;
+};
+
+struct API_Element {
+    API_Elem_Head header;
+};
+
+struct API_ElemInfo3D {
+    API_Box3D bounds;
+};
+
+struct API_Region {
+    API_Coord** coords = nullptr;  // host memory handle; the caller releases it
+    Int32 nCoords = 0;
+};
+
+enum API_SelTypeID { API_SelEmpty = 0, API_SelElems = 1, API_MarqueePoly = 2 };
+
+struct API_SelectionInfo {
+    API_SelTypeID typeID = API_SelEmpty;
+    Int32 sel_nElem = 0;
+    API_Region marquee;
+};
+
+// ---- dispatcher codes -----------------------------------------------------------------------
+enum API_EnvironmentID : GSType {
+    APIEnv_ApplicationID = FourCC("APPL"),
+    APIEnv_GetSpecFolderID = FourCC("GSPF"),
+    APIEnv_ProjectID = FourCC("PROJ"),
+    APIEnv_Get3DProjectionSetsID = FourCC("GP3D"),
+    APIEnv_Change3DProjectionSetsID = FourCC("CP3D"),
+    APIEnv_Get3DCuttingPlanesID = FourCC("GC3D"),
+    APIEnv_Change3DCuttingPlanesID = FourCC("CC3D"),
+    APIEnv_Get3DWindowSetsID = FourCC("GW3D"),
+    APIEnv_Change3DWindowSetsID = FourCC("CW3D")
+};
+
+enum API_AutomateID : GSType {
+    APIDo_SaveID = FourCC("SAVE"),
+    APIDo_OpenID = FourCC("OPEN"),
+    APIDo_PublishID = FourCC("PUBL"),
+    APIDo_ChangeWindowID = FourCC("CHWD"),
+    APIDo_ZoomID = FourCC("ZOOM"),
+    APIDo_ZoomToElementsID = FourCC("ZTEL"),
+    APIDo_ShowSelectionIn3DID = FourCC("SS3D"),
+    APIDo_ShowAllIn3DID = FourCC("SA3D")
+};
+
+enum API_DatabaseID : GSType {
+    APIDb_GetCurrentWindowID = FourCC("GWIN"),
+    APIDb_GetElementInfoStringID = FourCC("GEIS")
+};
+
+enum API_GoodiesID : GSType {
+    APIAny_IFCGuidToAPIGuidID = FourCC("IGAG"),
+    APIAny_APIGuidToIFCGuidID = FourCC("AGIG")
+};
+
+enum API_InterfaceID : GSType {
+    APIIo_GetMenuItemFlagsID = FourCC("GMIF"),
+    APIIo_SetMenuItemFlagsID = FourCC("SMIF")
+};

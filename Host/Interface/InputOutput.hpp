@@ -1,0 +1,124 @@
+// The host's input/output framework: file locations, names, files, folders, the file-system
+// operations and the folder tree enumerator. Implemented by the host (the emulator's frameworks).
+#pragma once
+
+#include "GSRoot.hpp"
+
+namespace IO {
+
+// One name inside a folder (name and extension, no path separator).
+class GS_EXPORT Name {
+public:
+    Name() = default;
+    Name(const GS::UniString& name) : name(name) {}
+    Name(const char* name) : name(name) {}
+
+    const GS::UniString& ToString() const { return name; }
+    GSErrCode GetExtension(GS::UniString* extension) const;
+    bool IsEmpty() const { return name.IsEmpty(); }
+    bool operator==(const Name& other) const { return name == other.name; }
+
+private:
+    GS::UniString name;
+};
+
+// An absolute path in the file system. An empty location names nothing; appending to it fails.
+class GS_EXPORT Location {
+public:
+    Location() = default;
+    explicit Location(const GS::UniString& path);
+
+    GSErrCode ToPath(GS::UniString* path) const;
+    GS::UniString ToDisplayText() const { return path; }
+    bool IsEmpty() const { return path.IsEmpty(); }
+    // Appends one more path component. Fails on an empty location or a name with a "/".
+    GSErrCode AppendToLocal(const Name& name);
+    GSErrCode DeleteLastLocalName();
+    GSErrCode GetLastLocalName(Name* name) const;
+    Location GetParent() const;
+    bool operator==(const Location& other) const { return path == other.path; }
+    bool operator!=(const Location& other) const { return path != other.path; }
+
+private:
+    GS::UniString path;  // without a trailing "/" (except for the root)
+};
+
+// A file opened for reading or writing whole.
+class GS_EXPORT File {
+public:
+    enum OpenMode { ReadMode, WriteEmptyMode, AppendMode };
+    enum OnNotFound { Fail, Create };
+
+    explicit File(const Location& location, OnNotFound onNotFound = Fail);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    GSErrCode GetStatus() const { return status; }
+    GSErrCode Open(OpenMode mode);
+    GSErrCode Close();
+    GSErrCode GetDataLength(UInt64* length) const;
+    GSErrCode ReadBin(char* buffer, USize count, USize* read = nullptr);
+    GSErrCode WriteBin(const char* buffer, USize count);
+    GSErrCode ReadAll(std::string* content);
+    GSErrCode WriteAll(const std::string& content);
+
+private:
+    Location location;
+    GSErrCode status = NoError;
+    void* handle = nullptr;  // FILE*
+};
+
+class GS_EXPORT Folder {
+public:
+    enum OnNotFound { Fail, Create };
+
+    explicit Folder(const Location& location, OnNotFound onNotFound = Fail);
+    GSErrCode GetStatus() const { return status; }
+    const Location& GetLocation() const { return location; }
+    // Names of the direct entries, sorted.
+    GSErrCode Enumerate(GS::Array<Name>* entries) const;
+
+private:
+    Location location;
+    GSErrCode status = NoError;
+};
+
+// File-system operations, through the host's single object IO::fileSystem.
+class GS_EXPORT FileSystem {
+public:
+    enum ItemType { NotFound, File, Folder };
+
+    GSErrCode CreateFolder(const Location& location) const;
+    // Creates the folder and every missing parent; an existing folder is success.
+    GSErrCode CreateFolderTree(const Location& location) const;
+    // Deletes a file or a folder with everything in it; a missing item is not an error.
+    GSErrCode Delete(const Location& location) const;
+    GSErrCode Copy(const Location& from, const Location& to) const;
+    GSErrCode Move(const Location& from, const Location& to) const;
+    GSErrCode Rename(const Location& location, const Name& newName) const;
+    ItemType GetItemType(const Location& location) const;
+    bool Contains(const Location& location) const { return GetItemType(location) != NotFound; }
+};
+
+GS_EXPORT extern const FileSystem fileSystem;
+
+// Walks a folder tree depth first, files and folders of a folder in name order. FileFound and
+// FolderFound return false to skip (a skipped folder is not entered). GetCurrentParent() is the
+// folder whose entry is being reported.
+class GS_EXPORT TreeEnumerator {
+public:
+    virtual ~TreeEnumerator();
+    GSErrCode DoIt(const Location& root);
+
+protected:
+    virtual bool FileFound(const Name& name) = 0;
+    virtual bool FolderFound(const Name& name);
+    const Location& GetCurrentParent() const { return currentParent; }
+
+private:
+    GSErrCode Walk(const Location& folder);
+    Location currentParent;
+};
+
+}  // namespace IO

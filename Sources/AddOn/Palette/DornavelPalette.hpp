@@ -1,0 +1,141 @@
+// The add-on's only window: a dockable palette whose face is the embedded browser, and the meeting
+// point of the page's requests, the host's notifications and the transfers' completions.
+// Owned by DornavelPalette::Instance; every member runs on the host's main thread.
+#pragma once
+
+#include "ACAPinc.hpp"
+#include "DG.hpp"
+
+// The palette's fixed identity, parsed at module load.
+extern const GS::Guid DORNPALETTEGUID;
+// Centre of the model's bounding box, kept since the last project opening.
+extern API_Coord3D Center;
+
+// The model's bounding box from every element's 3D information; six zeros when the element list
+// cannot be read, the empty box (minimums +max double, maximums -max double) without 3D elements.
+API_Box3D GetBoundingBox();
+
+// One document of a publishing run that is to be uploaded.
+struct PublishSetItem {
+    GS::UniString filePath;
+    GS::UniString folderId;
+    GS::UniString key;
+    GS::UniString documentId;
+    bool exported = false;
+};
+
+// The last preparation of publish documents for one service project.
+struct PublishHistory {
+    GS::UniString projectId;
+    GS::UniString publishSet;
+    GS::UniString publishItems = "[]";
+};
+
+class DornavelPalette : public DG::Palette, public DG::PanelObserver {
+public:
+    // ---- records of the viewpoint exchange
+    struct ACSection {
+        API_Coord3D location;
+        API_Coord3D normal;
+    };
+
+    struct ACViewpoint {
+        bool isPerspective = false;
+        API_Coord3D location;
+        API_Coord3D direction;
+        API_Coord3D up;
+        API_Coord3D side;
+        double cameraFactor = 0.0;
+        bool visibility = false;
+        GS::UniString imageId;
+        GS::UniString creatingTool;
+        GS::Array<GS::UniString> selectedGlobalIds;
+        GS::Array<GS::UniString> visibilityExceptionGlobalIds;
+        GS::Array<ACSection> sections;
+    };
+
+    static GS::Ref<DornavelPalette> Instance;
+
+    // ---- single instance
+    static bool HasInstance();
+    static void CreateInstance();
+    // Raises GS::NullReferenceException without a palette.
+    static DornavelPalette& GetInstance();
+
+    ~DornavelPalette() override;
+
+    // ---- window
+    void Show();
+    void Hide();
+    GSErrCode SetMenuItemCheckedState(bool checked);
+    void PanelResized(const DG::PanelResizeEvent& event) override;
+    void PanelCloseRequested(const DG::PanelCloseRequestEvent& event, bool* accepted) override;
+    void InitBrowserControl();
+
+    static bool IsGerman();
+
+    // ---- host notifications and palette messages
+    static GSErrCode SelectionChangeHandler(const API_Neig* selElemNeig);
+    static GSErrCode OpenProjectHandler(API_NotifyEventID notifID, Int32 param);
+    static GSErrCode PaletteControlCallBack(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
+    static GSErrCode RegisterPaletteControlCallBack();
+
+    // ---- forwarding to the page
+    void UpdateSelectedElements();
+    void OpenedProject();
+    static void SetAddComponentFlag(bool flag);
+    void SetIfcFileName(const GS::UniString& name);
+    static GS::UniString GetResourceFolder();
+
+    // ---- script bridge
+    void RegisterAPIJavaScriptObject();
+
+    // ---- elements (identity, components, highlight, zoom)
+    static GS::UniString MakeComponentJSONString(const API_Guid& elementGuid);
+    static GS::UniString MakeComponentJSONString(const GS::UniString& ifcGuid, const GS::UniString& name);
+    static GS::Array<GS::UniString> GetComponentInfos(const GS::Array<API_Guid>& guids);
+    static GS::Array<GS::UniString> GetElementInfos(const GS::Array<API_Neig>& neigs);
+    static GS::Array<API_Element> GetElementInfos();
+    static GS::Array<GS::UniString> GetSelectedElements();
+    static GS::Array<GS::UniString> GetElementNames(const GS::Array<GS::UniString>& ifcGuids);
+    static void HighlightSelectedElements(const GS::Array<API_Neig>& neigs);
+    static bool ZoomToElement(const API_Guid& guid);
+
+    // ---- viewpoints: JSON exchange, capture, restore
+    static GS::UniString GetJsonStringFromViewpoint(ACViewpoint viewpoint);
+    static GS::Array<ACSection> GetSections();
+    static GS::UniString GetViewpoint();
+    static void GetPerspectViewpoint(API_3DProjectionInfo projection, ACViewpoint* viewpoint);
+    static void GetOrthogonalViewpoint(API_3DProjectionInfo projection, ACViewpoint* viewpoint);
+    static void SelectViewpoint(ACViewpoint viewpoint);
+    static void HandleVisualStates(ACViewpoint viewpoint);
+    static void ShowVisibleElements(ACViewpoint viewpoint);
+    static void SetSections(ACViewpoint viewpoint);
+
+    // Only CreateInstance constructs the palette; public for the counted reference.
+    DornavelPalette();
+
+private:
+    DG::Browser browser;
+
+public:
+    // ---- fields that the page's requests and the transfers hand each other
+    bool addComponentFlag = false;
+    GS::UniString ifcFileName;
+    GS::Array<GS::UniString> importFileNames;
+    GS::UniString planFilePath;
+    GS::UniString snapshotResponse;
+    GS::UniString ifcExportResponse;
+    GS::UniString planExportResponse;
+    GS::Array<PublishSetItem> publishSetItems;
+    UInt32 completedPublishCount = 0;
+    PublishHistory publishHistory;
+
+    DG::Browser& GetBrowser() { return browser; }
+};
+
+// Reads the page's viewpoint object into `viewpoint`; false for a null argument or a member that
+// is null or of the wrong scalar type. Structural faults raise the framework's exceptions.
+bool GetViewpointFromJSObject(const GS::Ref<DG::JSBase, GS::Counter>& object, DornavelPalette::ACViewpoint* viewpoint);
+GS::Array<DornavelPalette::ACSection> GetSectionsFromJSVariable(const GS::Ref<DG::JSBase, GS::Counter>& value);
+DornavelPalette::ACSection GetSectionFromJSVariable(const GS::Ref<DG::JSBase, GS::Counter>& value);

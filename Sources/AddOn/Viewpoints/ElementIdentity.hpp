@@ -1,0 +1,12 @@
+// Elements known to the page by IFC GUID, resolved to the host's element GUIDs.
+#pragma once
+
+#include "APIdefs.hpp"
+
+// The null GUID when the text names no element.
+API_Guid GetElementGuidFromIfcGuid(const GS::UniString& ifcGuid);
+// Found elements in input order; texts that name none go to *notFound when it is given.
+GS::Array<API_Guid> GetElementsFromJSIfcGuids(const GS::Array<GS::UniString>& ifcGuids,
+                                              GS::Array<GS::UniString>* notFound);
+GS::Array<API_Guid> GetAllElements(bool shownIn3DOnly);
+GS::Array<API_Neig> GetElementNeigs(const GS::Array<API_Guid>& guids);
