@@ -65,6 +65,9 @@ std::string WriteProjectText(const Project& project);
 // A deterministic project of `count` elements on a grid (for benchmarks and large tests).
 Project GenerateProject(std::size_t count, unsigned seed = 1);
 
+// Host memory handles alive (allocated with BMAllocateHandle, not yet killed). Thread-safe.
+Int32 LiveHandleCount();
+
 // The standard 22-character IFC GlobalId text of a GUID and back.
 std::string IfcGuidFromGuid(const API_Guid& guid);
 // False for texts that are not 22 characters of 0-9A-Za-z_$ or whose first character is above "3".
@@ -221,9 +224,6 @@ public:
     class InProcessBrowser* GetInProcessBrowser() const { return inProcessBrowser; }
     void SetInProcessBrowser(InProcessBrowser* browser) { inProcessBrowser = browser; }
 
-    // ---- host memory handles alive (allocated, not yet killed)
-    std::atomic<Int32> liveHandles{0};
-
     // ---- log and faults (thread-safe)
     void Log(const std::string& operation, const std::string& arguments = std::string());
     std::vector<LoggedCall> GetLog() const;
@@ -305,6 +305,8 @@ public:
     // FreeData, then dlclose (static destruction of the module runs here).
     void Unload();
     bool IsLoaded() const { return handle != nullptr; }
+    // The module's exported model centre (the variable "Center"); false when not loaded.
+    bool ReadCenter(API_Coord3D* center) const;
 
     API_AddonType checkEnvironmentResult = APIAddon_DontRegister;
     API_EnvirParams envir;

@@ -8,8 +8,9 @@
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
-// Centre of the model's bounding box, kept since the last project opening.
-extern API_Coord3D Center;
+// Centre of the model's bounding box, kept since the last project opening. Exported so that the
+// host's diagnostics can show it.
+extern "C" GS_EXPORT API_Coord3D Center;
 
 // The model's bounding box from every element's 3D information; six zeros when the element list
 // cannot be read, the empty box (minimums +max double, maximums -max double) without 3D elements.
