@@ -1,0 +1,149 @@
+// The viewpoint JSON text the page stores, and the host's current section planes it carries.
+#include "Palette/DornavelPalette.hpp"
+#include "Viewpoints/VectorFunctions.hpp"
+#include "Viewpoints/View3D.hpp"
+
+#include "JSON.hpp"
+
+#include <cmath>
+
+namespace {
+
+// JSON has no infinities or NaN; such a value is written as null so the text stays valid.
+GS::UniString NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[64];
+    if (!GS::valuetostr(value, buffer, sizeof(buffer)))
+        return "null";
+    return GS::UniString(buffer);
+}
+
+GS::UniString IntegerText(Int64 value)
+{
+    char buffer[32];
+    GS::valuetostr(value, buffer, sizeof(buffer));
+    return GS::UniString(buffer);
+}
+
+GS::UniString StringText(const GS::UniString& value)
+{
+    GS::UniString text;
+    if (JSON::JDOMStringWriter(false, 10).Write(JSON::StringValue(value), &text) != NoError)
+        return "\"\"";
+    return text;
+}
+
+GS::UniString VectorText(const API_Coord3D& v)
+{
+    return "{\"x\":" + NumberText(v.x) + ",\"y\":" + NumberText(v.y) + ",\"z\":" + NumberText(v.z) + "}";
+}
+
+GS::UniString Member(const char* key, const GS::UniString& value)
+{
+    return "\"" + GS::UniString(key) + "\":" + value;
+}
+
+GS::UniString ComponentArrayText(const GS::Array<GS::UniString>& components)
+{
+    // Appended in place: a selection or an exception list can hold the whole model.
+    GS::UniString text("[");
+    bool first = true;
+    for (const GS::UniString& component : components) {
+        if (!first)
+            text += ",";
+        text += component;
+        first = false;
+    }
+    text += "]";
+    return text;
+}
+
+JSON::ValueRef NumberValue(double value)
+{
+    if (!std::isfinite(value))
+        return JSON::ValueRef(new JSON::NullValue());
+    return JSON::ValueRef(new JSON::NumberValue(value));
+}
+
+JSON::ValueRef VectorValue(const API_Coord3D& v)
+{
+    auto object = GS::NewRef<JSON::ObjectValue>();
+    object->AddValue("x", NumberValue(v.x));
+    object->AddValue("y", NumberValue(v.y));
+    object->AddValue("z", NumberValue(v.z));
+    return object;
+}
+
+GS::UniString SectionsText(const GS::Array<DornavelPalette::ACSection>& sections)
+{
+    JSON::ArrayValue array;
+    for (const DornavelPalette::ACSection& section : sections) {
+        auto object = GS::NewRef<JSON::ObjectValue>();
+        object->AddValue("location", VectorValue(section.location));
+        object->AddValue("normal", VectorValue(section.normal));
+        array.AddValue(object);
+    }
+    GS::UniString text;
+    if (JSON::JDOMStringWriter(false, 10).Write(array, &text) != NoError)
+        return "[]";
+    return text;
+}
+
+}  // namespace
+
+GS::UniString DornavelPalette::GetJsonStringFromViewpoint(ACViewpoint viewpoint)
+{
+    GS::Array<GS::UniString> members;
+    members.Push(Member("cameraType", IntegerText(viewpoint.isPerspective ? 0 : 1)));
+    members.Push(Member("location", VectorText(viewpoint.location)));
+    members.Push(Member("direction", VectorText(viewpoint.direction)));
+    members.Push(Member("up", VectorText(viewpoint.up)));
+    members.Push(Member("cameraFactor", NumberText(viewpoint.cameraFactor)));
+    members.Push(Member("imageId", StringText(viewpoint.imageId)));
+    members.Push(Member("creatingTool", StringText(viewpoint.creatingTool)));
+    members.Push(Member("selectedGlobalIds", ComponentArrayText(GetSelectedElements())));
+
+    // Without the element list the page gets no visibility at all rather than a wrong one.
+    VisibilityProps visibility;
+    if (GetVisibilityProps(&visibility)) {
+        members.Push(Member("visibility", IntegerText(visibility.visibility ? 1 : 0)));
+        members.Push(
+            Member("visbilityExceptionGlobalIds", ComponentArrayText(GetComponentInfos(visibility.exceptions))));
+    }
+
+    members.Push(Member("sections", SectionsText(GetSections())));
+
+    GS::UniString text("{");
+    for (UIndex i = 0; i < members.GetSize(); ++i) {
+        if (i > 0)
+            text += ",";
+        text += members[i];
+    }
+    text += "}";
+    return text;
+}
+
+GS::Array<DornavelPalette::ACSection> DornavelPalette::GetSections()
+{
+    GS::Array<ACSection> sections;
+    API_3DCutPlanesInfo planes;
+    if (ACAPI_Environment(APIEnv_Get3DCuttingPlanesID, &planes) == NoError && planes.isCutPlanes &&
+        planes.shapes != nullptr) {
+        for (Int16 i = 0; i < planes.nShapes; ++i) {
+            const API_3DCutShapeType& shape = (*planes.shapes)[i];
+            // pd is the plane's offset along its normal, so pd·n is a point on the plane.
+            const API_Coord3D n = NormalizeVector(TransformVector(shape.pa, shape.pb, shape.pc));
+            ACSection section;
+            section.normal = NormalizeVector(n);
+            section.location = TransformVector(n.x * shape.pd, n.y * shape.pd, n.z * shape.pd);
+            sections.Push(section);
+        }
+    }
+    if (planes.shapes != nullptr) {
+        GSHandle shapes = reinterpret_cast<GSHandle>(planes.shapes);
+        BMKillHandle(&shapes);
+    }
+    return sections;
+}
