@@ -1,0 +1,46 @@
+// IO::TreeEnumerator: a depth-first walk of a folder tree in name order.
+#include "InputOutput.hpp"
+
+namespace IO {
+
+TreeEnumerator::~TreeEnumerator() = default;
+
+bool TreeEnumerator::FolderFound(const Name&)
+{
+    return true;
+}
+
+GSErrCode TreeEnumerator::DoIt(const Location& root)
+{
+    if (fileSystem.GetItemType(root) != FileSystem::Folder)
+        return Error;
+    GSErrCode err = Walk(root);
+    currentParent = Location();
+    return err;
+}
+
+GSErrCode TreeEnumerator::Walk(const Location& folder)
+{
+    GS::Array<Name> names;
+    GSErrCode err = Folder(folder).Enumerate(&names);
+    if (err != NoError)
+        return err;
+    for (const Name& name : names) {
+        Location entry = folder;
+        if (entry.AppendToLocal(name) != NoError)
+            continue;
+        currentParent = folder;
+        if (fileSystem.GetItemType(entry) == FileSystem::Folder) {
+            if (FolderFound(name)) {
+                err = Walk(entry);
+                if (err != NoError)
+                    return err;
+            }
+        } else {
+            FileFound(name);
+        }
+    }
+    return NoError;
+}
+
+}  // namespace IO

@@ -1,0 +1,289 @@
+// IO framework: locations, files, folders, file-system operations and the tree enumerator, on
+// real files in a temporary folder.
+#include "InputOutput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "frameworks-io-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+
+    IO::Location At(const std::string& relative = "") const
+    {
+        return IO::Location(GS::UniString((relative.empty() ? root : root / relative).string()));
+    }
+    void WriteFile(const std::string& relative, const std::string& content = "x") const
+    {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << content;
+    }
+
+    fs::path root;
+};
+
+std::string PathOf(const IO::Location& location)
+{
+    GS::UniString path;
+    EXPECT_EQ(location.ToPath(&path), NoError);
+    return path.ToUtf8();
+}
+
+TEST(Location, AppendsOnlyPlainNames)
+{
+    const struct {
+        const char* description;
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"plain name", "file.txt", true},    {"non-ASCII name", "M\xC3\xBCller.ifc", true},
+        {"name with a space", "a b", true},  {"empty name", "", false},
+        {"name with a slash", "a/b", false}, {"current folder", ".", false},
+        {"parent folder", "..", false},
+    };
+    for (const auto& c : cases) {
+        IO::Location location(GS::UniString("/tmp/base"));
+        EXPECT_EQ(location.AppendToLocal(IO::Name(c.name)) == NoError, c.accepted) << c.description;
+        EXPECT_EQ(PathOf(location), c.accepted ? std::string("/tmp/base/") + c.name : "/tmp/base") << c.description;
+    }
+    IO::Location empty;
+    EXPECT_NE(empty.AppendToLocal(IO::Name("a")), NoError);
+    GS::UniString path("unchanged");
+    EXPECT_NE(empty.ToPath(&path), NoError);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(Location, KeepsNoTrailingSeparatorExceptTheRoot)
+{
+    EXPECT_EQ(PathOf(IO::Location(GS::UniString("/tmp/a/"))), "/tmp/a");
+    EXPECT_EQ(PathOf(IO::Location(GS::UniString("/"))), "/");
+    IO::Location root(GS::UniString("/"));
+    ASSERT_EQ(root.AppendToLocal(IO::Name("tmp")), NoError);
+    EXPECT_EQ(PathOf(root), "/tmp");
+}
+
+TEST(Location, NavigatesToLastNameAndParent)
+{
+    IO::Location location(GS::UniString("/tmp/a/report.pdf"));
+    IO::Name name;
+    ASSERT_EQ(location.GetLastLocalName(&name), NoError);
+    EXPECT_EQ(name.ToString(), GS::UniString("report.pdf"));
+    GS::UniString extension;
+    ASSERT_EQ(name.GetExtension(&extension), NoError);
+    EXPECT_EQ(extension, GS::UniString("pdf"));
+    EXPECT_EQ(PathOf(location.GetParent()), "/tmp/a");
+    EXPECT_EQ(PathOf(IO::Location(GS::UniString("/tmp")).GetParent()), "/");
+    ASSERT_EQ(location.DeleteLastLocalName(), NoError);
+    EXPECT_EQ(PathOf(location), "/tmp/a");
+    EXPECT_TRUE(IO::Location(GS::UniString("/")).GetParent().IsEmpty());
+}
+
+using FileTest = TemporaryFolder;
+
+TEST_F(FileTest, WritesAndReadsWholeFiles)
+{
+    IO::Location location = At("notes.txt");
+    IO::File missing(location);
+    EXPECT_NE(missing.GetStatus(), NoError) << "Fail on a missing file";
+
+    std::string content("line 1\nW\xC3\xA4nde\n");
+    content.push_back('\0');
+    content += "after zero";
+    {
+        IO::File file(location, IO::File::Create);
+        ASSERT_EQ(file.GetStatus(), NoError);
+        ASSERT_EQ(file.WriteAll(content), NoError);
+    }
+    IO::File file(location);
+    ASSERT_EQ(file.GetStatus(), NoError);
+    UInt64 length = 0;
+    ASSERT_EQ(file.GetDataLength(&length), NoError);
+    EXPECT_EQ(length, content.size());
+    std::string read;
+    ASSERT_EQ(file.ReadAll(&read), NoError);
+    EXPECT_EQ(read, content);
+}
+
+TEST_F(FileTest, ReadsAndAppendsInPieces)
+{
+    IO::File file(At("data.bin"), IO::File::Create);
+    ASSERT_EQ(file.Open(IO::File::WriteEmptyMode), NoError);
+    ASSERT_EQ(file.WriteBin("abc", 3), NoError);
+    ASSERT_EQ(file.Close(), NoError);
+    ASSERT_EQ(file.Open(IO::File::AppendMode), NoError);
+    ASSERT_EQ(file.WriteBin("de", 2), NoError);
+    ASSERT_EQ(file.Close(), NoError);
+
+    ASSERT_EQ(file.Open(IO::File::ReadMode), NoError);
+    char buffer[8] = {};
+    USize read = 0;
+    ASSERT_EQ(file.ReadBin(buffer, 4, &read), NoError);
+    EXPECT_EQ(std::string(buffer, read), "abcd");
+    ASSERT_EQ(file.ReadBin(buffer, 4, &read), NoError);
+    EXPECT_EQ(std::string(buffer, read), "e") << "short read at the end";
+    EXPECT_NE(file.ReadBin(buffer, 4), NoError) << "short read with nowhere to report it";
+    EXPECT_EQ(file.Close(), NoError);
+}
+
+using FolderTest = TemporaryFolder;
+
+TEST_F(FolderTest, OpensExistingOrCreatesOnRequest)
+{
+    EXPECT_NE(IO::Folder(At("missing")).GetStatus(), NoError);
+    EXPECT_NE(IO::Folder(IO::Location()).GetStatus(), NoError);
+    IO::Folder created(At("new/deeper"), IO::Folder::Create);
+    ASSERT_EQ(created.GetStatus(), NoError);
+    EXPECT_TRUE(fs::is_directory(root / "new/deeper"));
+    WriteFile("plain");
+    EXPECT_NE(IO::Folder(At("plain"), IO::Folder::Create).GetStatus(), NoError) << "a file is not a folder";
+}
+
+TEST_F(FolderTest, EnumeratesNamesSorted)
+{
+    WriteFile("b.txt");
+    WriteFile("a.txt");
+    WriteFile("c/inner.txt");
+    IO::Folder folder(At());
+    GS::Array<IO::Name> names;
+    ASSERT_EQ(folder.Enumerate(&names), NoError);
+    ASSERT_EQ(names.GetSize(), 3u);
+    EXPECT_EQ(names[0].ToString(), GS::UniString("a.txt"));
+    EXPECT_EQ(names[1].ToString(), GS::UniString("b.txt"));
+    EXPECT_EQ(names[2].ToString(), GS::UniString("c"));
+}
+
+using FileSystemTest = TemporaryFolder;
+
+TEST_F(FileSystemTest, CreatesAndDeletesFolderTrees)
+{
+    IO::Location deep = At("one/two/three");
+    ASSERT_EQ(IO::fileSystem.CreateFolderTree(deep), NoError);
+    EXPECT_EQ(IO::fileSystem.GetItemType(deep), IO::FileSystem::Folder);
+    EXPECT_EQ(IO::fileSystem.CreateFolderTree(deep), NoError) << "existing tree";
+    EXPECT_NE(IO::fileSystem.CreateFolder(deep), NoError) << "existing folder";
+    WriteFile("one/two/file.txt");
+    EXPECT_EQ(IO::fileSystem.GetItemType(At("one/two/file.txt")), IO::FileSystem::File);
+    EXPECT_NE(IO::fileSystem.CreateFolderTree(At("one/two/file.txt/x")), NoError) << "below a file";
+
+    ASSERT_EQ(IO::fileSystem.Delete(At("one")), NoError);
+    EXPECT_EQ(IO::fileSystem.GetItemType(At("one")), IO::FileSystem::NotFound);
+    EXPECT_FALSE(IO::fileSystem.Contains(At("one")));
+    EXPECT_EQ(IO::fileSystem.Delete(At("one")), NoError) << "deleting a missing item";
+    EXPECT_NE(IO::fileSystem.Delete(IO::Location()), NoError) << "empty location";
+}
+
+TEST_F(FileSystemTest, CopiesMovesAndRenames)
+{
+    WriteFile("source.txt", "content");
+    ASSERT_EQ(IO::fileSystem.Copy(At("source.txt"), At("copy.txt")), NoError);
+    ASSERT_EQ(IO::fileSystem.Rename(At("copy.txt"), IO::Name("renamed.txt")), NoError);
+    ASSERT_EQ(IO::fileSystem.CreateFolder(At("sub")), NoError);
+    ASSERT_EQ(IO::fileSystem.Move(At("renamed.txt"), At("sub/moved.txt")), NoError);
+    EXPECT_TRUE(fs::exists(root / "source.txt"));
+    EXPECT_FALSE(fs::exists(root / "copy.txt"));
+    EXPECT_FALSE(fs::exists(root / "renamed.txt"));
+    std::string read;
+    ASSERT_EQ(IO::File(At("sub/moved.txt")).ReadAll(&read), NoError);
+    EXPECT_EQ(read, "content");
+    EXPECT_NE(IO::fileSystem.Move(At("missing"), At("elsewhere")), NoError);
+    EXPECT_NE(IO::fileSystem.Rename(At("source.txt"), IO::Name("a/b")), NoError);
+}
+
+// Records every report as "parent-relative-path|name" and skips folders named "skip".
+class RecordingEnumerator : public IO::TreeEnumerator {
+public:
+    explicit RecordingEnumerator(std::string root) : root(std::move(root)) {}
+    std::vector<std::string> reports;
+
+protected:
+    bool FileFound(const IO::Name& name) override
+    {
+        reports.push_back("file " + Parent() + "|" + name.ToString().ToUtf8());
+        return true;
+    }
+    bool FolderFound(const IO::Name& name) override
+    {
+        reports.push_back("folder " + Parent() + "|" + name.ToString().ToUtf8());
+        return name.ToString() != GS::UniString("skip");
+    }
+
+private:
+    std::string Parent() const
+    {
+        std::string parent = PathOf(GetCurrentParent());
+        return parent == root ? "." : parent.substr(root.size() + 1);
+    }
+    std::string root;
+};
+
+using TreeEnumeratorTest = TemporaryFolder;
+
+TEST_F(TreeEnumeratorTest, WalksDepthFirstInNameOrderAndSkipsRefusedFolders)
+{
+    WriteFile("b.txt");
+    WriteFile("a/z.txt");
+    WriteFile("a/inner/deep.txt");
+    WriteFile("skip/hidden.txt");
+    WriteFile("c.txt");
+    RecordingEnumerator enumerator(root.string());
+    ASSERT_EQ(enumerator.DoIt(At()), NoError);
+    const std::vector<std::string> expected = {
+        "folder .|a",   "folder a|inner", "file a/inner|deep.txt", "file a|z.txt",
+        "file .|b.txt", "file .|c.txt",   "folder .|skip",
+    };
+    EXPECT_EQ(enumerator.reports, expected);
+}
+
+TEST_F(TreeEnumeratorTest, FailsWhenTheRootIsNotAFolder)
+{
+    WriteFile("file.txt");
+    RecordingEnumerator enumerator(root.string());
+    EXPECT_NE(enumerator.DoIt(At("file.txt")), NoError);
+    EXPECT_NE(enumerator.DoIt(At("missing")), NoError);
+    EXPECT_NE(enumerator.DoIt(IO::Location()), NoError);
+    EXPECT_TRUE(enumerator.reports.empty());
+}
+
+// A default enumerator enters every folder.
+class FileCounter : public IO::TreeEnumerator {
+public:
+    int files = 0;
+
+protected:
+    bool FileFound(const IO::Name&) override
+    {
+        ++files;
+        return true;
+    }
+};
+
+TEST_F(TreeEnumeratorTest, EntersEveryFolderByDefault)
+{
+    WriteFile("a/b/c/1.txt");
+    WriteFile("a/2.txt");
+    WriteFile("3.txt");
+    FileCounter counter;
+    ASSERT_EQ(counter.DoIt(At()), NoError);
+    EXPECT_EQ(counter.files, 3);
+}
+
+}  // namespace
