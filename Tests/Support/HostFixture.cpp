@@ -1,0 +1,91 @@
+// The shared host fixture and its helpers.
+#include "HostFixture.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace HostTesting {
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix)
+{
+    std::error_code ignored;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
+    if (base.empty())
+        base = "/tmp";
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+API_Guid TestGuid(int n)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "6F1C2A3B-0D4E-4F50-8A6B-%012X", unsigned(n));
+    return APIGuidFromString(text);
+}
+
+ScopedAddOn::ScopedAddOn(const std::string& webAppURL, const std::string& serviceURL)
+{
+    module.Load(Emulator::DefaultAddOnPath(), &error, webAppURL, serviceURL);
+}
+
+ScopedAddOn::~ScopedAddOn()
+{
+    if (module.IsLoaded())
+        module.Unload();
+}
+
+}  // namespace HostTesting
+
+void HostTest::SetUp()
+{
+    host.Reset();
+    host.GetEventLoop().AdoptCurrentThread();
+    host.SetBrowserEngineFactory(nullptr);
+    dataRoot = std::make_unique<HostTesting::TemporaryFolder>("dornavel-data");
+    tempRoot = std::make_unique<HostTesting::TemporaryFolder>("dornavel-temp");
+    host.SetDataRoot(dataRoot->Path());
+    host.SetTempRoot(tempRoot->Path());
+    // The resources are optional here so that tests of the bare host run without them.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(Emulator::DefaultResourcesFolder(), ignored)) {
+        std::string error;
+        EXPECT_TRUE(host.LoadResources(Emulator::DefaultResourcesFolder(), &error)) << error;
+    }
+    handlesAtStart = Emulator::LiveHandleCount();
+}
+
+void HostTest::TearDown()
+{
+    // Work posted by the test must not run in the next one.
+    host.GetEventLoop().RunPending();
+    tempRoot.reset();
+    dataRoot.reset();
+}
+
+Emulator::Element& HostTest::AddElement(int n, const std::string& id, API_ElemTypeID type)
+{
+    Emulator::Element element;
+    element.guid = HostTesting::TestGuid(n);
+    element.type = type;
+    element.id = GS::UniString(id);
+    element.box = API_Box3D{double(n), 0.0, 0.0, double(n) + 1.0, 1.0, 1.0};
+    host.GetProject().elements.push_back(element);
+    return host.GetProject().elements.back();
+}
+
+void HostTest::AddElements(int count)
+{
+    for (int n = 1; n <= count; ++n)
+        AddElement(n, "E" + std::to_string(n));
+}

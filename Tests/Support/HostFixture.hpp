@@ -1,0 +1,69 @@
+// A freshly reset emulated host for one test: own data and temporary folders, the add-on's
+// resources, and short helpers to fill the project and to load the built add-on module.
+#pragma once
+
+#include "Emulator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace HostTesting {
+
+// A new, empty folder below the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& prefix = "dornavel-test");
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path; }
+    // PATH/name
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+// A fixed element GUID whose last group is `n` (distinct for distinct n).
+API_Guid TestGuid(int n);
+
+// Loads DefaultAddOnPath() for the scope; unloads it (FreeData, dlclose) at the end.
+class ScopedAddOn {
+public:
+    explicit ScopedAddOn(const std::string& webAppURL = std::string(), const std::string& serviceURL = std::string());
+    ~ScopedAddOn();
+    ScopedAddOn(const ScopedAddOn&) = delete;
+    ScopedAddOn& operator=(const ScopedAddOn&) = delete;
+
+    bool IsLoaded() const { return module.IsLoaded(); }
+    const std::string& GetError() const { return error; }
+    Emulator::AddOnModule& GetModule() { return module; }
+
+private:
+    Emulator::AddOnModule module;
+    std::string error;
+};
+
+}  // namespace HostTesting
+
+// Every test starts with a host as freshly started: reset state, the test thread as main thread,
+// the default (in-process) browser engine, data root and temporary root in fresh folders that are
+// removed afterwards, and the add-on's resources when they exist.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Appends element `n` (GUID HostTesting::TestGuid(n)) to the project; box (n, 0, 0)-(n+1, 1, 1).
+    Emulator::Element& AddElement(int n, const std::string& id = std::string(), API_ElemTypeID type = API_WallID);
+    // Elements 1..count with IDs "E1".."E<count>".
+    void AddElements(int count);
+
+    Emulator::Host& host = Emulator::Host::Get();
+    std::unique_ptr<HostTesting::TemporaryFolder> dataRoot;
+    std::unique_ptr<HostTesting::TemporaryFolder> tempRoot;
+    Int32 handlesAtStart = 0;  // LiveHandleCount() when the test began
+};
