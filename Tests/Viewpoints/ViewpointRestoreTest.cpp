@@ -1,0 +1,292 @@
+// Restoring a viewpoint into the host's 3D view: camera, zoom, visibility, selection, planes.
+#include "ViewpointTestHost.hpp"
+
+#include "Viewpoints/VectorFunctions.hpp"
+
+#include <cmath>
+
+namespace {
+
+using namespace ViewpointTest;
+using nlohmann::json;
+using Viewpoint = DornavelPalette::ACViewpoint;
+
+class ViewpointRestoreTest : public ViewpointHostTest {
+protected:
+    void SetUp() override
+    {
+        ViewpointHostTest::SetUp();
+        AddElements(5);
+        host.frontWindow = APIWind_FloorPlanID;
+        host.windowSettings.hSize = 800;
+        host.windowSettings.vSize = 600;
+        host.windowSettings.xScale = 7.0;
+    }
+
+    static Viewpoint PerspectiveAlongX()
+    {
+        Viewpoint viewpoint;
+        viewpoint.isPerspective = true;
+        viewpoint.location = Vec(0, 0, 1.7);
+        viewpoint.direction = Vec(1, 0, 0);
+        viewpoint.up = Vec(0, 0, 1);
+        viewpoint.side = CrossProduct(viewpoint.direction, viewpoint.up);
+        viewpoint.cameraFactor = 60;
+        return viewpoint;
+    }
+
+    static Viewpoint ParallelFromFront(double cameraFactor)
+    {
+        Viewpoint viewpoint;
+        viewpoint.side = Vec(1, 0, 0);
+        viewpoint.up = Vec(0, 0, 1);
+        viewpoint.direction = Vec(0, 1, 0);
+        viewpoint.cameraFactor = cameraFactor;
+        return viewpoint;
+    }
+
+    static GS::Array<GS::UniString> Ids(std::initializer_list<int> numbers, bool withUnknown = false)
+    {
+        GS::Array<GS::UniString> ids;
+        if (withUnknown)
+            ids.Push(Ifc(TestGuid(404)).c_str());
+        for (int n : numbers)
+            ids.Push(Ifc(TestGuid(n)).c_str());
+        return ids;
+    }
+
+    static std::vector<API_Guid> Guids(std::initializer_list<int> numbers)
+    {
+        std::vector<API_Guid> guids;
+        for (int n : numbers)
+            guids.push_back(TestGuid(n));
+        return guids;
+    }
+};
+
+TEST_F(ViewpointRestoreTest, PerspectiveCameraGoesToTheHost)
+{
+    DornavelPalette::SelectViewpoint(PerspectiveAlongX());
+
+    const API_PerspPars& persp = host.projection.u.persp;
+    EXPECT_TRUE(host.projection.isPersp);
+    EXPECT_EQ(persp.pos.x, 0.0);
+    EXPECT_EQ(persp.pos.y, 0.0);
+    EXPECT_EQ(persp.cameraZ, 1.7);
+    EXPECT_EQ(persp.target.x, 1.0);
+    EXPECT_EQ(persp.target.y, 0.0);
+    EXPECT_EQ(persp.targetZ, 1.7);
+    EXPECT_EQ(persp.viewCone, 60.0);
+    EXPECT_EQ(host.windowSettings.xScale, 7.0) << "a perspective camera leaves the window settings";
+    EXPECT_EQ(host.frontWindow, APIWind_3DModelID);
+}
+
+TEST_F(ViewpointRestoreTest, ParallelCameraSetsTheMatrixRowsAndTheZoom)
+{
+    // Half the larger window size over the half width seen at 90 degrees from 10 away: 400 / 10,
+    // divided by the camera factor 2.
+    Center = Vec(10, 0, 0);
+    host.projection.u.persp.viewCone = 90.0;
+
+    DornavelPalette::SelectViewpoint(ParallelFromFront(2.0));
+
+    EXPECT_FALSE(host.projection.isPersp);
+    const double expected[12] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_DOUBLE_EQ(host.projection.u.axono.tranmat.tmx[i], expected[i]) << "matrix value " << i;
+    EXPECT_DOUBLE_EQ(host.windowSettings.xScale, 20.0);
+    EXPECT_DOUBLE_EQ(host.windowSettings.yScale, 20.0);
+    EXPECT_DOUBLE_EQ(host.windowSettings.xOffset, 400.0) << "camera at the origin: half the width";
+    EXPECT_DOUBLE_EQ(host.windowSettings.yOffset, -300.0) << "camera at the origin: minus half the height";
+    EXPECT_TRUE(host.WasCalled("ZOOM"));
+    EXPECT_EQ(host.frontWindow, APIWind_3DModelID);
+}
+
+TEST_F(ViewpointRestoreTest, ParallelCameraWithoutAUsableScaleKeepsTheWindowSettings)
+{
+    struct Case {
+        const char* description;
+        double cameraFactor;
+        API_Coord3D center;
+    };
+    const Case cases[] = {
+        {"camera factor 0, as every parallel capture writes", 0.0, Vec(10, 0, 0)},
+        {"camera on the model's centre", 2.0, Vec(0, 0, 0)},
+        {"negative camera factor", -1.0, Vec(10, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        host.windowSettings.xScale = 7.0;
+        host.windowSettings.xOffset = 1.0;
+        host.projection.u.persp.viewCone = 90.0;
+        host.SetSelection({});
+        Center = c.center;
+        Viewpoint viewpoint = ParallelFromFront(c.cameraFactor);
+        viewpoint.selectedGlobalIds = Ids({3});
+
+        DornavelPalette::SelectViewpoint(viewpoint);
+
+        EXPECT_EQ(host.windowSettings.xScale, 7.0) << c.description;
+        EXPECT_EQ(host.windowSettings.xOffset, 1.0) << c.description;
+        EXPECT_FALSE(host.projection.isPersp) << c.description;
+        EXPECT_EQ(host.GetSelection(), Guids({3})) << c.description << ": the rest goes on";
+    }
+}
+
+TEST_F(ViewpointRestoreTest, VisibilityIsSetThroughTheSelection)
+{
+    struct Case {
+        const char* description;
+        bool visibility;
+        GS::Array<GS::UniString> exceptions;
+        std::vector<API_Guid> shown;
+    };
+    const Case cases[] = {
+        {"shown by default, two hidden", true, Ids({2, 4}, true), Guids({1, 3, 5})},
+        {"hidden by default, two shown", false, Ids({2, 4}, true), Guids({2, 4})},
+        {"shown by default, no resolvable exception", true, Ids({}, true), Guids({1, 2, 3, 4, 5})},
+        {"hidden by default, no exception", false, Ids({}), Guids({1, 2, 3, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        ElementNo(1).shownIn3D = false;  // the restore starts from a fully shown model
+        Viewpoint viewpoint = PerspectiveAlongX();
+        viewpoint.visibility = c.visibility;
+        viewpoint.visibilityExceptionGlobalIds = c.exceptions;
+        viewpoint.selectedGlobalIds = Ids({5, 1}, true);
+
+        DornavelPalette::SelectViewpoint(viewpoint);
+
+        EXPECT_EQ(ShownIn3D(), c.shown) << c.description;
+        EXPECT_EQ(host.GetSelection(), Guids({5, 1})) << c.description << ": the viewpoint's own selection";
+    }
+}
+
+TEST_F(ViewpointRestoreTest, SectionsReplaceTheCuttingPlanes)
+{
+    host.cutPlanesOn = false;
+    host.cutPlanes = {API_3DCutShapeType{}, API_3DCutShapeType{}};
+    Viewpoint viewpoint = PerspectiveAlongX();
+    viewpoint.sections.Push({Vec(5, 5, 3), Vec(0, 0, 1)});
+    viewpoint.sections.Push({Vec(1, 2, 0), Vec(0.6, 0.8, 0)});
+    viewpoint.sections.Push({Vec(1, 2, 3), Vec(0, 0, 0)});
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    EXPECT_TRUE(host.cutPlanesOn);
+    ASSERT_EQ(host.cutPlanes.size(), 3u);
+    const API_3DCutShapeType& first = host.cutPlanes[0];
+    EXPECT_EQ(first.cutStatus, 0);
+    EXPECT_EQ(first.cutPen, 3);
+    EXPECT_EQ(first.cutMater, 11);
+    EXPECT_EQ(first.filler, 0);
+    EXPECT_EQ(first.pa, 0.0);
+    EXPECT_EQ(first.pb, 0.0);
+    EXPECT_EQ(first.pc, 1.0);
+    EXPECT_DOUBLE_EQ(first.pd, 3.0);
+    EXPECT_DOUBLE_EQ(host.cutPlanes[1].pd, 0.6 * 1 + 0.8 * 2);
+    EXPECT_EQ(host.cutPlanes[2].pd, 0.0) << "a zero normal gives offset 0";
+}
+
+TEST_F(ViewpointRestoreTest, NoSectionsLeaveTheCuttingPlanesAlone)
+{
+    API_3DCutShapeType plane;
+    plane.pc = 1.0;
+    plane.pd = 9.0;
+    host.cutPlanesOn = true;
+    host.cutPlanes = {plane};
+
+    DornavelPalette::SelectViewpoint(PerspectiveAlongX());
+
+    EXPECT_TRUE(host.cutPlanesOn);
+    ASSERT_EQ(host.cutPlanes.size(), 1u);
+    EXPECT_EQ(host.cutPlanes[0].pd, 9.0);
+    EXPECT_FALSE(host.WasCalled("CC3D"));
+}
+
+TEST_F(ViewpointRestoreTest, UnreadablePlanesAreNotChanged)
+{
+    host.cutPlanesOn = false;
+    host.InjectFault("GC3D");
+    Viewpoint viewpoint = PerspectiveAlongX();
+    viewpoint.sections.Push({Vec(5, 5, 3), Vec(0, 0, 1)});
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    EXPECT_FALSE(host.cutPlanesOn);
+    EXPECT_FALSE(host.WasCalled("CC3D"));
+    EXPECT_EQ(host.frontWindow, APIWind_3DModelID) << "the restore goes on";
+}
+
+TEST_F(ViewpointRestoreTest, FailingShowAllStopsAfterTheCamera)
+{
+    ElementNo(2).shownIn3D = false;
+    host.SetSelection(Guids({1}));
+    host.InjectFault("SA3D");
+    Viewpoint viewpoint = PerspectiveAlongX();
+    viewpoint.visibilityExceptionGlobalIds = Ids({3});
+    viewpoint.selectedGlobalIds = Ids({4});
+    viewpoint.sections.Push({Vec(5, 5, 3), Vec(0, 0, 1)});
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    EXPECT_EQ(host.projection.u.persp.viewCone, 60.0) << "the camera is set";
+    EXPECT_EQ(ShownIn3D(), Guids({1, 3, 4, 5}));
+    EXPECT_EQ(host.GetSelection(), Guids({1}));
+    EXPECT_FALSE(host.cutPlanesOn);
+    EXPECT_EQ(host.frontWindow, APIWind_FloorPlanID);
+}
+
+// The page's way back: the text's visibility number becomes a boolean and its components their
+// IFC GUIDs.
+json PageObjectFromText(const GS::UniString& text)
+{
+    json object = json::parse(text.ToUtf8());
+    object["visibility"] = object["visibility"] == 1;
+    for (const char* list : {"selectedGlobalIds", "visbilityExceptionGlobalIds"}) {
+        json ids = json::array();
+        for (const json& component : object[list])
+            ids.push_back(component["ifcGuid"]);
+        object[list] = ids;
+    }
+    return object;
+}
+
+TEST_F(ViewpointRestoreTest, CaptureRestoreCaptureKeepsThePerspectiveCamera)
+{
+    Palette().snapshotResponse = "img-9";
+    host.projection.isPersp = true;
+    host.projection.u.persp.viewCone = 48.5;
+    host.projection.u.persp.pos = API_Coord{1.25, -2.0};
+    host.projection.u.persp.cameraZ = 3.5;
+    host.projection.u.persp.target = API_Coord{4.25, 2.0};
+    host.projection.u.persp.targetZ = 1.0;
+    ElementNo(3).shownIn3D = false;
+    host.SetSelection(Guids({2}));
+    host.cutPlanesOn = true;
+    API_3DCutShapeType plane;
+    plane.pb = 1.0;
+    plane.pd = 4.0;
+    host.cutPlanes = {plane};
+
+    const GS::UniString first = DornavelPalette::GetViewpoint();
+    Viewpoint read;
+    ASSERT_TRUE(GetViewpointFromJSObject(Js(PageObjectFromText(first).dump()), &read)) << first.ToUtf8();
+
+    host.projection = API_3DProjectionInfo();
+    host.SetSelection({});
+    host.cutPlanes.clear();
+    host.cutPlanesOn = false;
+    DornavelPalette::SelectViewpoint(read);
+
+    const json before = json::parse(first.ToUtf8());
+    const json after = json::parse(DornavelPalette::GetViewpoint().ToUtf8());
+    for (const char* member : {"cameraType", "location", "cameraFactor", "selectedGlobalIds", "visibility",
+                               "visbilityExceptionGlobalIds", "sections"})
+        EXPECT_EQ(after[member], before[member]) << member;
+    for (const char* vector : {"direction", "up"}) {
+        for (const char* axis : {"x", "y", "z"})
+            EXPECT_NEAR(after[vector][axis].get<double>(), before[vector][axis].get<double>(), 1e-12)
+                << vector << "." << axis;
+    }
+}
+
+}  // namespace
