@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace DG {
 // What stands behind a DG::Browser: an in-process page for unit tests, or Chromium.
@@ -53,6 +54,10 @@ struct Project {
 
     const Element* Find(const API_Guid& guid) const;
     Element* Find(const API_Guid& guid);
+
+    // Find's index from GUID to position; checked against `elements` on every use and rebuilt
+    // when stale, so code may change `elements` freely.
+    mutable std::unordered_map<API_Guid, std::size_t> findIndex;
 };
 
 // Project file: {"name": text, "untitled": bool, "elements": [{"guid": "8-4-4-4-12",
@@ -195,7 +200,7 @@ public:
     // Resources read from a folder of the project's resource text files.
     bool LoadResources(const std::string& folder, std::string* error);
     std::map<GSResID, std::vector<GS::UniString>> stringLists;  // string lists by id, items from 1
-    std::map<GSResID, std::vector<GS::UniString>> menuResources;
+    std::map<GSResID, std::vector<GS::UniString>> menuResources;  // by id: the title, then items 1, 2, ...
     struct DialogResource {
         GS::UniString title;
         Int16 width = 0, height = 0;

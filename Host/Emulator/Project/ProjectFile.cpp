@@ -1,0 +1,270 @@
+// The project file: reading it with every fault named, writing it so that it reads back the same.
+#include "Emulator.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+namespace Emulator {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct TypeName {
+    const char* name;
+    API_ElemTypeID type;
+};
+
+constexpr TypeName TypeNames[] = {
+    {"Wall", API_WallID},     {"Slab", API_SlabID},   {"Column", API_ColumnID}, {"Beam", API_BeamID},
+    {"Window", API_WindowID}, {"Door", API_DoorID},   {"Object", API_ObjectID}, {"Roof", API_RoofID},
+    {"Zone", API_ZoneID},     {"Stair", API_StairID},
+};
+
+bool TypeFromName(const std::string& name, API_ElemTypeID* type)
+{
+    for (const TypeName& entry : TypeNames) {
+        if (name == entry.name) {
+            *type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file's name of a type; the element's own text for a type the file does not know.
+std::string NameOfType(const Element& element)
+{
+    for (const TypeName& entry : TypeNames) {
+        if (element.type == entry.type)
+            return entry.name;
+    }
+    return element.typeName;
+}
+
+// Exactly 8-4-4-4-12 hexadecimal digits, the form the file is written in.
+bool ParseGuidText(const std::string& text, API_Guid* guid)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    *guid = APIGuidFromString(text.c_str());
+    return true;
+}
+
+const char* JsonTypeName(const Json& value)
+{
+    return value.type_name();
+}
+
+// Reads the member `key` of `object` as T; `where` names the object in messages.
+class MemberReader {
+public:
+    MemberReader(const Json& object, std::string where, std::string* error)
+        : object(object), where(std::move(where)), error(error)
+    {
+    }
+
+    const Json* Get(const char* key, Json::value_t type, const char* typeText, bool required)
+    {
+        auto found = object.find(key);
+        if (found == object.end()) {
+            if (required)
+                Fail(std::string("member \"") + key + "\" is missing");
+            return nullptr;
+        }
+        const bool matches = type == Json::value_t::number_float ? found->is_number() : found->type() == type;
+        if (!matches) {
+            Fail(std::string("member \"") + key + "\" must be " + typeText + ", not " + JsonTypeName(*found));
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    bool Failed() const { return failed; }
+
+    void Fail(const std::string& message)
+    {
+        if (!failed)
+            *error = where + ": " + message;
+        failed = true;
+    }
+
+private:
+    const Json& object;
+    std::string where;
+    std::string* error;
+    bool failed = false;
+};
+
+bool ParseElement(const Json& json, std::size_t index, Element* element, std::string* error)
+{
+    const std::string where = "element " + std::to_string(index);
+    if (!json.is_object()) {
+        *error = where + ": must be an object, not " + JsonTypeName(json);
+        return false;
+    }
+    MemberReader reader(json, where, error);
+    const Json* guid = reader.Get("guid", Json::value_t::string, "a text", true);
+    const Json* type = reader.Get("type", Json::value_t::string, "a text", true);
+    const Json* id = reader.Get("id", Json::value_t::string, "a text", true);
+    const Json* externalIfcGuid = reader.Get("externalIfcGuid", Json::value_t::string, "a text", false);
+    const Json* box = reader.Get("box", Json::value_t::array, "an array", false);
+    const Json* shownIn3D = reader.Get("shownIn3D", Json::value_t::boolean, "true or false", false);
+    if (reader.Failed())
+        return false;
+
+    if (!ParseGuidText(guid->get<std::string>(), &element->guid)) {
+        reader.Fail("\"guid\" is not an 8-4-4-4-12 GUID text: \"" + guid->get<std::string>() + "\"");
+        return false;
+    }
+    if (element->guid == APINULLGuid) {
+        reader.Fail("\"guid\" is the null GUID, which names no element");
+        return false;
+    }
+    element->typeName = type->get<std::string>();
+    if (!TypeFromName(element->typeName, &element->type)) {
+        reader.Fail("unknown element type \"" + element->typeName + "\"");
+        return false;
+    }
+    element->id = GS::UniString(id->get<std::string>());
+    element->externalIfcId = APINULLGuid;
+    if (externalIfcGuid != nullptr && !GuidFromIfcGuid(externalIfcGuid->get<std::string>(), &element->externalIfcId)) {
+        reader.Fail("\"externalIfcGuid\" is not a 22-character IFC GUID: \"" + externalIfcGuid->get<std::string>() +
+                    "\"");
+        return false;
+    }
+    element->has3D = box != nullptr;
+    element->box = API_Box3D();
+    if (box != nullptr) {
+        if (box->size() != 6) {
+            reader.Fail("\"box\" must hold 6 numbers (xMin, yMin, zMin, xMax, yMax, zMax), not " +
+                        std::to_string(box->size()));
+            return false;
+        }
+        double values[6];
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (!(*box)[i].is_number()) {
+                reader.Fail("\"box\" item " + std::to_string(i) + " must be a number, not " + JsonTypeName((*box)[i]));
+                return false;
+            }
+            values[i] = (*box)[i].get<double>();
+        }
+        element->box = {values[0], values[1], values[2], values[3], values[4], values[5]};
+        if (values[0] > values[3] || values[1] > values[4] || values[2] > values[5]) {
+            reader.Fail("\"box\" has a minimum above its maximum");
+            return false;
+        }
+    }
+    element->shownIn3D = shownIn3D == nullptr || shownIn3D->get<bool>();
+    return true;
+}
+
+}  // namespace
+
+bool ParseProjectText(const std::string& text, Project* project, std::string* error)
+{
+    std::string ignored;
+    if (error == nullptr)
+        error = &ignored;
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        *error = std::string("not JSON: ") + e.what();
+        return false;
+    }
+    if (!json.is_object()) {
+        *error = std::string("project: must be an object, not ") + JsonTypeName(json);
+        return false;
+    }
+    MemberReader reader(json, "project", error);
+    const Json* name = reader.Get("name", Json::value_t::string, "a text", true);
+    const Json* untitled = reader.Get("untitled", Json::value_t::boolean, "true or false", true);
+    const Json* elements = reader.Get("elements", Json::value_t::array, "an array", true);
+    if (reader.Failed())
+        return false;
+
+    Project result;
+    result.name = GS::UniString(name->get<std::string>());
+    result.untitled = untitled->get<bool>();
+    result.elements.resize(elements->size());
+    std::unordered_set<API_Guid> seen;
+    seen.reserve(elements->size());
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        if (!ParseElement((*elements)[i], i, &result.elements[i], error))
+            return false;
+        if (!seen.insert(result.elements[i].guid).second) {
+            *error = "element " + std::to_string(i) + ": duplicate guid " +
+                     APIGuidToString(result.elements[i].guid).ToUtf8();
+            return false;
+        }
+    }
+    *project = std::move(result);
+    return true;
+}
+
+bool ReadProjectFile(const std::string& path, Project* project, std::string* error)
+{
+    std::string ignored;
+    if (error == nullptr)
+        error = &ignored;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    Project result;
+    if (!ParseProjectText(content.str(), &result, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    std::error_code ignoredError;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignoredError);
+    result.location = IO::Location(GS::UniString(absolute.empty() ? path : absolute.lexically_normal().string()));
+    *project = std::move(result);
+    return true;
+}
+
+std::string WriteProjectText(const Project& project)
+{
+    // One element a line: large projects stay readable and diffable.
+    std::string text = "{\n  \"name\": " + Json(project.name.ToUtf8()).dump() +
+                       ",\n  \"untitled\": " + (project.untitled ? "true" : "false") + ",\n  \"elements\": [";
+    for (std::size_t i = 0; i < project.elements.size(); ++i) {
+        const Element& element = project.elements[i];
+        Json json;
+        json["guid"] = APIGuidToString(element.guid).ToUtf8();
+        json["type"] = NameOfType(element);
+        json["id"] = element.id.ToUtf8();
+        if (element.externalIfcId != APINULLGuid)
+            json["externalIfcGuid"] = IfcGuidFromGuid(element.externalIfcId);
+        if (element.has3D) {
+            const API_Box3D& box = element.box;
+            json["box"] = Json::array({box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax});
+        }
+        if (!element.shownIn3D)
+            json["shownIn3D"] = false;
+        text += i == 0 ? "\n    " : ",\n    ";
+        text += json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    text += project.elements.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return text;
+}
+
+}  // namespace Emulator
