@@ -233,6 +233,7 @@ public:
 
 private:
     std::shared_ptr<BrowserEngine> engine;
+    GS::UniString url;  // the last URL loaded through this browser
 };
 
 class GS_EXPORT Browser : public BrowserBase {

@@ -1,0 +1,206 @@
+// Elements and the selection: lists, filters, headers, 3D information, IFC identifiers.
+#include "ApiText.hpp"
+#include "Emulator.hpp"
+
+#include <algorithm>
+
+using Emulator::Host;
+
+namespace {
+
+bool Matches(const Emulator::Element& element, API_ElemTypeID typeID)
+{
+    return typeID == API_ZombieElemID || element.type == typeID;
+}
+
+bool PassesFilter(const Emulator::Element& element, GSFlags filterBits)
+{
+    return (filterBits & APIFilt_In3D) == 0 || element.shownIn3D;
+}
+
+API_NeigID NeigOf(const Emulator::Element& element)
+{
+    return element.type == API_WallID ? APINeig_Wall : APINeig_None;
+}
+
+GSErrCode FillHeader(Host& host, API_Elem_Head* header)
+{
+    const Emulator::Element* element = host.GetProject().Find(header->guid);
+    if (element == nullptr)
+        return APIERR_BADID;
+    header->typeID = element->type;
+    header->floorInd = 0;
+    header->hasMemo = false;
+    return NoError;
+}
+
+std::string NeigsText(const GS::Array<API_Neig>& neigs)
+{
+    std::string text;
+    for (const API_Neig& neig : neigs)
+        text += (text.empty() ? "" : ", ") + Emulator::GuidText(neig.guid);
+    return text;
+}
+
+}  // namespace
+
+GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* elemList, GSFlags filterBits,
+                                    API_ElemVariationID variationID, const API_Guid& renovationFilterGuid)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_GetElemList",
+                                   std::to_string(int(typeID)) + ", " + std::to_string(filterBits) + ", " +
+                                       std::to_string(variationID) + ", " + Emulator::GuidText(renovationFilterGuid)))
+        return err;
+    if (elemList == nullptr)
+        return APIERR_BADPARS;
+    elemList->Clear();
+    for (const Emulator::Element& element : host.GetProject().elements) {
+        if (Matches(element, typeID) && PassesFilter(element, filterBits))
+            elemList->Push(element.guid);
+    }
+    return NoError;
+}
+
+bool ACAPI_Element_Filter(const API_Guid& guid, GSFlags filterBits, API_ElemVariationID /*variationID*/,
+                          const API_Guid& /*renovationFilterGuid*/)
+{
+    Host& host = Host::Get();
+    if (host.Enter("ACAPI_Element_Filter", Emulator::GuidText(guid) + ", " + std::to_string(filterBits)) != NoError)
+        return false;
+    const Emulator::Element* element = host.GetProject().Find(guid);
+    return element != nullptr && PassesFilter(*element, filterBits);
+}
+
+GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 mask)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err =
+            host.Enter("ACAPI_Element_Get", (element == nullptr ? "null" : Emulator::GuidText(element->header.guid)) +
+                                                ", " + std::to_string(mask)))
+        return err;
+    if (element == nullptr)
+        return APIERR_BADPARS;
+    return FillHeader(host, &element->header);
+}
+
+GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32 mask)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err =
+            host.Enter("ACAPI_Element_GetHeader",
+                       (header == nullptr ? "null" : Emulator::GuidText(header->guid)) + ", " + std::to_string(mask)))
+        return err;
+    if (header == nullptr)
+        return APIERR_BADPARS;
+    return FillHeader(host, header);
+}
+
+GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& header, API_ElemInfo3D* info3D)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_Get3DInfo", Emulator::GuidText(header.guid)))
+        return err;
+    if (info3D == nullptr)
+        return APIERR_BADPARS;
+    const Emulator::Element* element = host.GetProject().Find(header.guid);
+    if (element == nullptr)
+        return APIERR_BADID;
+    if (!element->has3D)
+        return APIERR_NO3D;
+    info3D->bounds = element->box;
+    return NoError;
+}
+
+GSErrCode ACAPI_Element_Select(const GS::Array<API_Neig>& selNeigs, bool add)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_Select", NeigsText(selNeigs) + (add ? "; add" : "; remove")))
+        return err;
+    // Through the add-on interface the selection-change notification does not fire.
+    std::vector<API_Guid> selection = host.GetSelection();
+    for (const API_Neig& neig : selNeigs) {
+        if (host.GetProject().Find(neig.guid) == nullptr)
+            continue;
+        auto found = std::find(selection.begin(), selection.end(), neig.guid);
+        if (add && found == selection.end())
+            selection.push_back(neig.guid);
+        else if (!add && found != selection.end())
+            selection.erase(found);
+    }
+    host.SetSelection(std::move(selection));
+    return NoError;
+}
+
+GSErrCode ACAPI_Element_DeselectAll()
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_DeselectAll"))
+        return err;
+    host.SetSelection({});
+    return NoError;
+}
+
+GSErrCode ACAPI_Element_GetIFCIdentifier(const API_Guid& elementGuid, API_Guid& archicadIFCID, API_Guid& externalIFCID)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_GetIFCIdentifier", Emulator::GuidText(elementGuid)))
+        return err;
+    const Emulator::Element* element = host.GetProject().Find(elementGuid);
+    if (element == nullptr)
+        return APIERR_BADID;
+    archicadIFCID = element->guid;
+    externalIFCID = element->externalIfcId;
+    return NoError;
+}
+
+GSErrCode ACAPI_Element_GetElemListByIFCIdentifier(API_ElemTypeID typeID, const API_Guid& ifcId,
+                                                   GS::Array<API_Guid>* elemList)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_GetElemListByIFCIdentifier",
+                                   std::to_string(int(typeID)) + ", " + Emulator::GuidText(ifcId)))
+        return err;
+    if (elemList == nullptr)
+        return APIERR_BADPARS;
+    elemList->Clear();
+    if (ifcId == APINULLGuid)
+        return NoError;
+    for (const Emulator::Element& element : host.GetProject().elements) {
+        if (Matches(element, typeID) && (element.externalIfcId == ifcId || element.guid == ifcId))
+            elemList->Push(element.guid);
+    }
+    return NoError;
+}
+
+GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Neig>* selNeigs, bool onlyEditable,
+                              bool ignorePartialSelection, Int32 relativePosToMarquee)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Selection_Get", std::string(onlyEditable ? "editable" : "all") + ", " +
+                                                              (ignorePartialSelection ? "whole" : "partial") + ", " +
+                                                              std::to_string(relativePosToMarquee)))
+        return err;
+    if (selectionInfo == nullptr)
+        return APIERR_BADPARS;
+    GS::Array<API_Neig> neigs;
+    for (const API_Guid& guid : host.GetSelection()) {
+        const Emulator::Element* element = host.GetProject().Find(guid);
+        if (element == nullptr)
+            continue;
+        API_Neig neig;
+        neig.neigID = NeigOf(*element);
+        neig.guid = guid;
+        neigs.Push(neig);
+    }
+    *selectionInfo = API_SelectionInfo();
+    selectionInfo->typeID = neigs.IsEmpty() ? API_SelEmpty : API_SelElems;
+    selectionInfo->sel_nElem = Int32(neigs.GetSize());
+    // The host always hands out a marquee coordinate block; the caller releases it.
+    selectionInfo->marquee.coords =
+        reinterpret_cast<API_Coord**>(BMAllocateHandle(Int32(sizeof(API_Coord)), ALLOCATE_CLEAR, 0));
+    selectionInfo->marquee.nCoords = 0;
+    if (selNeigs != nullptr)
+        *selNeigs = std::move(neigs);
+    return NoError;
+}
