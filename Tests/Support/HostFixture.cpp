@@ -47,6 +47,39 @@ ScopedAddOn::~ScopedAddOn()
 
 }  // namespace HostTesting
 
+namespace {
+
+// The project file's name of an element type.
+std::string TypeName(API_ElemTypeID type)
+{
+    switch (type) {
+    case API_WallID:
+        return "Wall";
+    case API_ColumnID:
+        return "Column";
+    case API_BeamID:
+        return "Beam";
+    case API_WindowID:
+        return "Window";
+    case API_DoorID:
+        return "Door";
+    case API_ObjectID:
+        return "Object";
+    case API_SlabID:
+        return "Slab";
+    case API_RoofID:
+        return "Roof";
+    case API_ZoneID:
+        return "Zone";
+    case API_StairID:
+        return "Stair";
+    default:
+        return "Wall";
+    }
+}
+
+}  // namespace
+
 void HostTest::SetUp()
 {
     host.Reset();
@@ -78,6 +111,7 @@ Emulator::Element& HostTest::AddElement(int n, const std::string& id, API_ElemTy
     Emulator::Element element;
     element.guid = HostTesting::TestGuid(n);
     element.type = type;
+    element.typeName = TypeName(type);
     element.id = GS::UniString(id);
     element.box = API_Box3D{double(n), 0.0, 0.0, double(n) + 1.0, 1.0, 1.0};
     host.GetProject().elements.push_back(element);
