@@ -1,0 +1,327 @@
+// dornavel-host: the emulated host as a program. It loads the resources, a project and the add-on,
+// then answers one command a line from standard input with one JSON line on standard output.
+//
+// Threads: the main thread runs the host's event loop and every command; the reader thread only
+// reads standard input and hands each line to the main thread.
+#include "ConsoleRegistry.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace Console {
+
+namespace {
+
+constexpr const char* ProgramName = "dornavel-host";
+
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: " << ProgramName << " [OPTION...]\n\noptions:\n";
+    for (const auto& [name, option] : Options())
+        out << "  " << name << " " << option.help << "\n";
+    out << "\ncommands, one a line on standard input:\n";
+    for (const auto& [name, command] : Commands())
+        out << "  " << command.usage << "\n";
+}
+
+// Parses the options; false (with a message on standard error) for a bad command line.
+bool ParseOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            PrintUsage(std::cout);
+            std::exit(EXIT_SUCCESS);
+        }
+        auto option = Options().find(name);
+        if (option == Options().end()) {
+            std::cerr << ProgramName << ": unknown option " << name << " (try --help)\n";
+            return false;
+        }
+        std::vector<std::string> values;
+        for (int v = 0; v < option->second.valueCount; ++v) {
+            if (i + 1 >= argc) {
+                std::cerr << ProgramName << ": " << name << " needs " << option->second.valueCount << " value(s)\n";
+                return false;
+            }
+            values.push_back(argv[++i]);
+        }
+        try {
+            option->second.handler(values);
+        } catch (const std::exception& e) {
+            std::cerr << ProgramName << ": " << e.what() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Answers go to a private copy of standard output; the descriptor 1 itself is pointed at
+// standard error, so that nothing the add-on, the browser or a child process prints can reach
+// the answer stream.
+class AnswerStream {
+public:
+    bool Open()
+    {
+        std::fflush(stdout);
+        const int answers = dup(STDOUT_FILENO);
+        if (answers < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+            return false;
+        file = fdopen(answers, "w");
+        return file != nullptr;
+    }
+    ~AnswerStream()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    void Write(const Json& answer)
+    {
+        const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::fputs(text.c_str(), file);
+        std::fputc('\n', file);
+        std::fflush(file);
+    }
+
+private:
+    FILE* file = nullptr;
+};
+
+// Reads standard input on its own thread and hands each line to the main thread.
+class InputReader {
+public:
+    using LineHandler = std::function<void(std::optional<std::string> line)>;  // nullopt: end of input
+
+    explicit InputReader(LineHandler onLine) : onLine(std::move(onLine)) {}
+    ~InputReader() { Stop(); }
+
+    bool Start()
+    {
+        if (pipe(stopPipe) != 0)
+            return false;
+        thread = std::thread([this] { Read(); });
+        return true;
+    }
+
+    void Stop()
+    {
+        if (!thread.joinable())
+            return;
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+        thread.join();
+        close(stopPipe[0]);
+        close(stopPipe[1]);
+    }
+
+private:
+    void Read()
+    {
+        std::string pending;
+        char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (fds[1].revents != 0)
+                return;  // stopping: the main thread no longer listens
+            const ssize_t count = read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            pending.append(buffer, std::size_t(count));
+            std::size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                onLine(std::move(line));
+            }
+        }
+        if (!pending.empty())
+            onLine(pending);
+        onLine(std::nullopt);
+    }
+
+    LineHandler onLine;
+    int stopPipe[2] = {-1, -1};
+    std::thread thread;
+};
+
+// The lines waiting for the main thread. A command may run the event loop itself (wait-js, a
+// browser call); lines arriving meanwhile wait until it has answered, so answers keep input order.
+class CommandQueue {
+public:
+    CommandQueue(Context& context, AnswerStream& answers) : context(context), answers(answers) {}
+
+    // Reader thread.
+    void Add(std::optional<std::string> line)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(std::move(line));
+        }
+        context.host.GetEventLoop().Post([this] { RunWaiting(); });
+    }
+
+    // Main thread.
+    void RunWaiting()
+    {
+        if (running)
+            return;  // posted while a command runs the loop: it continues after that command
+        running = true;
+        while (!context.quitRequested) {
+            std::optional<std::string> line;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (lines.empty())
+                    break;
+                line = std::move(lines.front());
+                lines.pop_front();
+            }
+            if (!line) {
+                context.quitRequested = true;  // end of input ends the console as "quit" does
+                break;
+            }
+            Run(*line);
+        }
+        running = false;
+    }
+
+private:
+    void Run(const std::string& text)
+    {
+        const CommandLine line = SplitCommandLine(text);
+        if (line.name.empty() || line.name[0] == '#')
+            return;  // blank lines and comments are not commands
+        Json answer = {{"ok", true}};
+        try {
+            auto command = Commands().find(line.name);
+            if (command == Commands().end())
+                throw CommandError("unknown command \"" + line.name + "\"");
+            const Json members = command->second.handler(context, line);
+            if (members.is_object()) {
+                for (const auto& member : members.items())
+                    answer[member.key()] = member.value();
+            }
+        } catch (const std::exception& e) {
+            answer = {{"ok", false}, {"error", e.what()}};
+        }
+        answers.Write(answer);
+    }
+
+    Context& context;
+    AnswerStream& answers;
+    std::mutex mutex;
+    std::deque<std::optional<std::string>> lines;
+    bool running = false;  // main thread only
+};
+
+std::string MakeFreshFolder(const char* purpose)
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(ProgramName) + "-")).string() + purpose + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw CommandError(std::string("cannot create a ") + purpose + " folder: " + std::strerror(errno));
+    return pattern;
+}
+
+// Folders, language, resources and project, from the settings.
+void PrepareHost(Context& context)
+{
+    Settings& settings = context.settings;
+    Emulator::Host& host = context.host;
+    host.printAlerts = true;
+    if (settings.dataRoot.empty())
+        settings.dataRoot = MakeFreshFolder("data");
+    if (settings.tempRoot.empty())
+        settings.tempRoot = MakeFreshFolder("temp");
+    host.SetDataRoot(settings.dataRoot);
+    host.SetTempRoot(settings.tempRoot);
+    if (!settings.language.empty())
+        host.SetLanguage(GS::UniString(settings.language));
+
+    std::string error;
+    const std::string resources =
+        settings.resourcesDir.empty() ? Emulator::DefaultResourcesFolder() : settings.resourcesDir;
+    if (!host.LoadResources(resources, &error))
+        throw CommandError("resources: " + error);
+
+    Emulator::Project project;
+    if (!settings.projectPath.empty() && !Emulator::ReadProjectFile(settings.projectPath, &project, &error))
+        throw CommandError("project: " + error);
+    host.SetProject(std::move(project));
+}
+
+int Run(int argc, char** argv)
+{
+    if (!ParseOptions(argc, argv))
+        return 2;
+
+    Emulator::Host& host = Emulator::Host::Get();
+    host.GetEventLoop().AdoptCurrentThread();
+    Emulator::AddOnModule module;
+    Context context{GetSettings(), host, module};
+
+    AnswerStream answers;
+    if (!answers.Open()) {
+        std::cerr << ProgramName << ": cannot set up standard output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    try {
+        PrepareHost(context);
+        for (const StartHook& hook : StartHooks())
+            hook(context);
+    } catch (const std::exception& e) {
+        std::cerr << ProgramName << ": " << e.what() << "\n";
+        return 1;
+    }
+
+    const std::string addOnPath =
+        context.settings.addOnPath.empty() ? Emulator::DefaultAddOnPath() : context.settings.addOnPath;
+    std::string error;
+    if (!module.Load(addOnPath, &error, context.settings.webAppURL, context.settings.serviceURL)) {
+        std::cerr << ProgramName << ": the add-on " << addOnPath << " did not load: " << error << "\n";
+        return 1;
+    }
+    std::cerr << ProgramName << ": ready; data in " << context.settings.dataRoot << ", temporary files in "
+              << context.settings.tempRoot << "\n";
+
+    CommandQueue queue(context, answers);
+    InputReader reader([&queue](std::optional<std::string> line) { queue.Add(std::move(line)); });
+    if (!reader.Start()) {
+        std::cerr << ProgramName << ": cannot start reading standard input\n";
+        module.Unload();
+        return 1;
+    }
+    while (!context.quitRequested)
+        host.GetEventLoop().RunUntil([&context] { return context.quitRequested; }, std::chrono::hours(1));
+    reader.Stop();
+
+    if (module.IsLoaded())
+        module.Unload();
+    for (auto hook = StopHooks().rbegin(); hook != StopHooks().rend(); ++hook)
+        (*hook)(context);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace Console
+
+int main(int argc, char** argv)
+{
+    return Console::Run(argc, argv);
+}

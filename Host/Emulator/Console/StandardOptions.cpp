@@ -1,0 +1,71 @@
+// The console's own command-line options, and the project generator that runs instead of it.
+#include "ConsoleRegistry.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace Console {
+
+namespace {
+
+// Writes a generated project and ends the program: the option is a tool, not a console start.
+void GenerateProjectFile(const std::vector<std::string>& values)
+{
+    const std::string& countText = values[0];
+    const std::string& path = values[1];
+    std::size_t count = 0;
+    std::size_t used = 0;
+    try {
+        count = std::stoul(countText, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != countText.size() || countText[0] == '-')
+        throw CommandError("--generate-project: the element count must be a number, not \"" + countText + "\"");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << Emulator::WriteProjectText(Emulator::GenerateProject(count));
+    file.close();
+    if (!file)
+        throw CommandError("--generate-project: cannot write " + path);
+    std::cerr << "dornavel-host: wrote a project of " << count << " elements to " << path << std::endl;
+    std::exit(EXIT_SUCCESS);
+}
+
+void SetTo(std::string* field, const char* option, const std::string& value)
+{
+    if (value.empty())
+        throw CommandError(std::string(option) + " needs a non-empty value");
+    *field = value;
+}
+
+const Registrar registrar([] {
+    Settings& settings = GetSettings();
+    RegisterOption(
+        "--project", true, [&settings](const std::string& value) { SetTo(&settings.projectPath, "--project", value); },
+        "FILE   the project file to open (default: an empty untitled project)");
+    RegisterOption(
+        "--data-root", true, [&settings](const std::string& value) { SetTo(&settings.dataRoot, "--data-root", value); },
+        "DIR  user documents live in DIR/GRAPHISOFT, the add-on's data in DIR/Dornavel/ArchiCAD");
+    RegisterOption(
+        "--temp-root", true, [&settings](const std::string& value) { SetTo(&settings.tempRoot, "--temp-root", value); },
+        "DIR  the host's temporary folder");
+    RegisterOption(
+        "--language", true, [&settings](const std::string& value) { SetTo(&settings.language, "--language", value); },
+        "CODE  the host's language code, e.g. ENG or GER");
+    RegisterOption(
+        "--addon", true, [&settings](const std::string& value) { SetTo(&settings.addOnPath, "--addon", value); },
+        "PATH    the add-on module to load");
+    RegisterOption(
+        "--service", true, [&settings](const std::string& value) { SetTo(&settings.serviceURL, "--service", value); },
+        "URL   the service API base URL handed to the add-on");
+    RegisterOption(
+        "--webapp", true, [&settings](const std::string& value) { SetTo(&settings.webAppURL, "--webapp", value); },
+        "URL    the web application URL handed to the add-on");
+    RegisterMultiValueOption("--generate-project", 2, GenerateProjectFile,
+                             "N FILE  write a generated project of N elements to FILE and exit");
+});
+
+}  // namespace
+
+}  // namespace Console

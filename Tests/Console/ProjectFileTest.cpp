@@ -1,0 +1,273 @@
+// The project file: every fault is refused with a message that names it, what is written reads
+// back as the same project, and the generator is deterministic.
+#include "Emulator.hpp"
+#include "HostFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+// One valid element, to be spliced into project texts.
+const std::string Wall = R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Wall", "id": "W-001"})";
+
+std::string ProjectWith(const std::string& elements)
+{
+    return R"({"name": "P", "untitled": false, "elements": [)" + elements + "]}";
+}
+
+std::string ElementWith(const std::string& members)
+{
+    return ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Wall", "id": "W-001", )" + members +
+                       "}");
+}
+
+TEST(ProjectFile, RefusesFaultyTextsWithAMessageNamingTheFault)
+{
+    struct Case {
+        const char* description;
+        std::string text;
+        std::string expectedError;  // a part of the message
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"name\": ", "not JSON"},
+        {"an array at the top", "[]", "project: must be an object"},
+        {"no name", R"({"untitled": true, "elements": []})", "\"name\" is missing"},
+        {"no untitled flag", R"({"name": "P", "elements": []})", "\"untitled\" is missing"},
+        {"no element list", R"({"name": "P", "untitled": true})", "\"elements\" is missing"},
+        {"a number as name", R"({"name": 3, "untitled": true, "elements": []})", "\"name\" must be a text, not number"},
+        {"a text as untitled flag", R"({"name": "P", "untitled": "no", "elements": []})",
+         "\"untitled\" must be true or false"},
+        {"an object as element list", R"({"name": "P", "untitled": true, "elements": {}})",
+         "\"elements\" must be an array"},
+        {"an element that is a text", ProjectWith(Wall + R"(, "wall")"), "element 1: must be an object"},
+        {"an element without guid", ProjectWith(R"({"type": "Wall", "id": ""})"),
+         "element 0: member \"guid\" is missing"},
+        {"an element without type", ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "id": ""})"),
+         "element 0: member \"type\" is missing"},
+        {"an element without id", ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Wall"})"),
+         "element 0: member \"id\" is missing"},
+        {"a GUID without hyphens",
+         ProjectWith(R"({"guid": "6158E32F7FD24CEF93FDD29DD78439C4", "type": "Wall", "id": ""})"),
+         "not an 8-4-4-4-12 GUID text"},
+        {"a GUID with a letter that is no hex digit",
+         ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439CG", "type": "Wall", "id": ""})"),
+         "not an 8-4-4-4-12 GUID text"},
+        {"a GUID in braces",
+         ProjectWith(R"({"guid": "{6158E32F-7FD2-4CEF-93FD-D29DD78439C4}", "type": "Wall", "id": ""})"),
+         "not an 8-4-4-4-12 GUID text"},
+        {"the null GUID", ProjectWith(R"({"guid": "00000000-0000-0000-0000-000000000000", "type": "Wall", "id": ""})"),
+         "null GUID"},
+        {"an unknown type",
+         ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Chimney", "id": ""})"),
+         "unknown element type \"Chimney\""},
+        {"a type in lower case",
+         ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "wall", "id": ""})"),
+         "unknown element type \"wall\""},
+        {"a number as id", ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Wall", "id": 1})"),
+         "\"id\" must be a text"},
+        {"an IFC GUID of 21 characters", ElementWith(R"("externalIfcGuid": "34aRU0nYBjKVNOvhZ1jn8")"),
+         "\"externalIfcGuid\" is not a 22-character IFC GUID"},
+        {"an IFC GUID starting above 3", ElementWith(R"("externalIfcGuid": "44aRU0nYBjKVNOvhZ1jn8d")"),
+         "\"externalIfcGuid\" is not a 22-character IFC GUID"},
+        {"a box of five numbers", ElementWith(R"("box": [0, 0, 0, 1, 1])"), "\"box\" must hold 6 numbers"},
+        {"a box with a text", ElementWith(R"("box": [0, 0, 0, 1, "1", 1])"), "\"box\" item 4 must be a number"},
+        {"a box turned inside out", ElementWith(R"("box": [0, 0, 2, 1, 1, 1])"), "minimum above its maximum"},
+        {"a box that is an object", ElementWith(R"("box": {"xMin": 0})"), "\"box\" must be an array"},
+        {"a number as shown-in-3D flag", ElementWith(R"("shownIn3D": 1)"), "\"shownIn3D\" must be true or false"},
+        {"the same GUID twice", ProjectWith(Wall + ", " + Wall),
+         "element 1: duplicate guid 6158E32F-7FD2-4CEF-93FD-D29DD78439C4"},
+        {"the same GUID twice in different cases",
+         ProjectWith(Wall + R"(, {"guid": "6158e32f-7fd2-4cef-93fd-d29dd78439c4", "type": "Slab", "id": ""})"),
+         "duplicate guid"},
+    };
+    for (const Case& c : cases) {
+        Emulator::Project project;
+        project.name = "unchanged";
+        std::string error;
+        EXPECT_FALSE(Emulator::ParseProjectText(c.text, &project, &error)) << c.description;
+        EXPECT_NE(error.find(c.expectedError), std::string::npos)
+            << c.description << ": the message is \"" << error << "\"";
+        EXPECT_EQ(project.name, "unchanged") << c.description << ": a refused text changed the project";
+    }
+}
+
+TEST(ProjectFile, ReadsEveryMemberAndTheDefaults)
+{
+    const std::string text = R"({"name": "Haus \u00e4", "untitled": false, "elements": [
+        {"guid": "b5510a61-de08-41d1-af74-d8b37631301c", "type": "Window", "id": "WI-001",
+         "externalIfcGuid": "34aRU0nYBjKVNOvhZ1jn8d", "box": [2, 0, 0.9, 3.2, 0.3, 2.3], "shownIn3D": false},
+        {"guid": "38D956C8-4A38-4120-BE52-1BFB40D56534", "type": "Zone", "id": ""}]})";
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(Emulator::ParseProjectText(text, &project, &error)) << error;
+    EXPECT_EQ(project.name.ToUtf8(), "Haus \xc3\xa4");
+    EXPECT_FALSE(project.untitled);
+    ASSERT_EQ(project.elements.size(), 2u);
+
+    const Emulator::Element& window = project.elements[0];
+    EXPECT_EQ(APIGuidToString(window.guid).ToUtf8(), "B5510A61-DE08-41D1-AF74-D8B37631301C");
+    EXPECT_EQ(window.type, API_WindowID);
+    EXPECT_EQ(window.typeName, "Window");
+    EXPECT_EQ(window.id, "WI-001");
+    EXPECT_EQ(Emulator::IfcGuidFromGuid(window.externalIfcId), "34aRU0nYBjKVNOvhZ1jn8d");
+    EXPECT_TRUE(window.has3D);
+    EXPECT_DOUBLE_EQ(window.box.zMin, 0.9);
+    EXPECT_DOUBLE_EQ(window.box.xMax, 3.2);
+    EXPECT_FALSE(window.shownIn3D);
+
+    const Emulator::Element& zone = project.elements[1];
+    EXPECT_EQ(zone.type, API_ZoneID);
+    EXPECT_EQ(zone.externalIfcId, APINULLGuid) << "no external IFC id unless given";
+    EXPECT_FALSE(zone.has3D) << "no box, no 3D information";
+    EXPECT_TRUE(zone.shownIn3D) << "shown in 3D unless told otherwise";
+    EXPECT_EQ(project.Find(zone.guid), &zone);
+}
+
+// Every field of every element, compared.
+void ExpectSameProject(const Emulator::Project& a, const Emulator::Project& b, const std::string& description)
+{
+    EXPECT_EQ(a.name, b.name) << description;
+    EXPECT_EQ(a.untitled, b.untitled) << description;
+    ASSERT_EQ(a.elements.size(), b.elements.size()) << description;
+    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+        const Emulator::Element& x = a.elements[i];
+        const Emulator::Element& y = b.elements[i];
+        const std::string where = description + ", element " + std::to_string(i);
+        EXPECT_EQ(x.guid, y.guid) << where;
+        EXPECT_EQ(x.type, y.type) << where;
+        EXPECT_EQ(x.typeName, y.typeName) << where;
+        EXPECT_EQ(x.id, y.id) << where;
+        EXPECT_EQ(x.externalIfcId, y.externalIfcId) << where;
+        EXPECT_EQ(x.has3D, y.has3D) << where;
+        EXPECT_EQ(x.shownIn3D, y.shownIn3D) << where;
+        if (x.has3D && y.has3D) {
+            EXPECT_EQ(x.box.xMin, y.box.xMin) << where;
+            EXPECT_EQ(x.box.yMin, y.box.yMin) << where;
+            EXPECT_EQ(x.box.zMin, y.box.zMin) << where;
+            EXPECT_EQ(x.box.xMax, y.box.xMax) << where;
+            EXPECT_EQ(x.box.yMax, y.box.yMax) << where;
+            EXPECT_EQ(x.box.zMax, y.box.zMax) << where;
+        }
+    }
+}
+
+TEST(ProjectFile, WrittenTextReadsBackAsTheSameProject)
+{
+    Emulator::Project project = Emulator::GenerateProject(300, 7);
+    project.name = "Quotes \" and \\ and \xc3\xa4";
+    project.untitled = true;
+    // Values that lose digits when written carelessly, and an element without 3D information.
+    project.elements[0].box = {0.1, 1.0 / 3.0, -1e-9, 1e15 + 0.5, 2.0 / 3.0, 123456.789012345};
+    project.elements[1].has3D = false;
+    project.elements[2].id = "";
+    project.elements[3].id = "line\nbreak\ttab";
+
+    const std::string text = Emulator::WriteProjectText(project);
+    Emulator::Project back;
+    std::string error;
+    ASSERT_TRUE(Emulator::ParseProjectText(text, &back, &error)) << error;
+    ExpectSameProject(project, back, "generated project");
+    EXPECT_EQ(Emulator::WriteProjectText(back), text) << "writing is stable";
+
+    Emulator::Project empty;
+    ASSERT_TRUE(Emulator::ParseProjectText(Emulator::WriteProjectText(empty), &back, &error)) << error;
+    ExpectSameProject(empty, back, "empty project");
+}
+
+TEST(ProjectFile, ReadsAFileAndNamesItInErrors)
+{
+    HostTesting::TemporaryFolder folder;
+    const std::string path = folder / "house.json";
+    std::ofstream(path) << ProjectWith(Wall);
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(Emulator::ReadProjectFile(path, &project, &error)) << error;
+    ASSERT_EQ(project.elements.size(), 1u);
+    GS::UniString location;
+    ASSERT_EQ(project.location.ToPath(&location), NoError);
+    EXPECT_EQ(location.ToUtf8(), path);
+
+    EXPECT_FALSE(Emulator::ReadProjectFile(folder / "missing.json", &project, &error));
+    EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
+
+    std::ofstream(folder / "bad.json") << ProjectWith(R"({"guid": "x", "type": "Wall", "id": ""})");
+    EXPECT_FALSE(Emulator::ReadProjectFile(folder / "bad.json", &project, &error));
+    EXPECT_NE(error.find("bad.json: element 0"), std::string::npos) << error;
+}
+
+TEST(ProjectFile, TheSampleProjectHoldsWhatTheDemoShows)
+{
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(
+        Emulator::ReadProjectFile(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &project, &error))
+        << error;
+    std::size_t without3D = 0, hidden = 0, external = 0, unnamed = 0;
+    std::set<API_ElemTypeID> types;
+    for (const Emulator::Element& element : project.elements) {
+        without3D += element.has3D ? 0 : 1;
+        hidden += element.shownIn3D ? 0 : 1;
+        external += element.externalIfcId == APINULLGuid ? 0 : 1;
+        unnamed += element.id.IsEmpty() ? 1 : 0;
+        types.insert(element.type);
+    }
+    EXPECT_GE(project.elements.size(), 12u);
+    EXPECT_LE(project.elements.size(), 20u);
+    EXPECT_EQ(without3D, 1u);
+    EXPECT_EQ(hidden, 1u);
+    EXPECT_EQ(external, 2u);
+    EXPECT_EQ(unnamed, 1u);
+    for (API_ElemTypeID type : {API_WallID, API_SlabID, API_WindowID, API_DoorID, API_RoofID, API_ZoneID})
+        EXPECT_EQ(types.count(type), 1u) << "type " << type;
+}
+
+TEST(ProjectGenerator, IsDeterministicAndMixed)
+{
+    const Emulator::Project first = Emulator::GenerateProject(2000, 3);
+    EXPECT_EQ(Emulator::WriteProjectText(first), Emulator::WriteProjectText(Emulator::GenerateProject(2000, 3)));
+    EXPECT_NE(Emulator::WriteProjectText(first), Emulator::WriteProjectText(Emulator::GenerateProject(2000, 4)));
+    ASSERT_EQ(first.elements.size(), 2000u);
+
+    std::set<API_Guid> guids;
+    std::set<API_ElemTypeID> types;
+    std::size_t hidden = 0, external = 0;
+    for (const Emulator::Element& element : first.elements) {
+        guids.insert(element.guid);
+        types.insert(element.type);
+        hidden += element.shownIn3D ? 0 : 1;
+        external += element.externalIfcId == APINULLGuid ? 0 : 1;
+        EXPECT_TRUE(element.has3D);
+        EXPECT_LT(element.box.xMin, element.box.xMax);
+        EXPECT_LT(element.box.zMin, element.box.zMax);
+    }
+    EXPECT_EQ(guids.size(), first.elements.size()) << "GUIDs are distinct";
+    EXPECT_GE(types.size(), 8u);
+    EXPECT_GT(hidden, 100u);
+    EXPECT_LT(hidden, 400u);
+    EXPECT_GT(external, 100u);
+    EXPECT_LT(external, 500u);
+}
+
+TEST(ProjectFind, FindsElementsAlsoAfterTheListChanged)
+{
+    Emulator::Project project = Emulator::GenerateProject(50);
+    const API_Guid tenth = project.elements[10].guid;
+    ASSERT_EQ(project.Find(tenth), &project.elements[10]);
+    // Moving elements around must not leave the lookup pointing at the old places.
+    project.elements.erase(project.elements.begin());
+    EXPECT_EQ(project.Find(tenth), &project.elements[9]);
+    Emulator::Element added;
+    added.guid = HostTesting::TestGuid(77);
+    project.elements.insert(project.elements.begin(), added);
+    EXPECT_EQ(project.Find(tenth), &project.elements[10]);
+    EXPECT_EQ(project.Find(added.guid), &project.elements[0]);
+    const API_Guid removed = project.elements[5].guid;
+    project.elements.erase(project.elements.begin() + 5);
+    EXPECT_EQ(project.Find(removed), nullptr);
+    EXPECT_EQ(project.Find(APINULLGuid), nullptr);
+}
+
+}  // namespace
