@@ -121,7 +121,7 @@ TEST_F(ProjectAndEnvironmentTest, SpecialFoldersExistAndUnsetOnesAreAnError)
     location.ToPath(&path);
     EXPECT_EQ(path.ToUtf8(), tempRoot->Path());
 
-    id = API_SpecFolderID(42);
+    id = API_SpecFolderID(6);  // no such folder is set
     EXPECT_NE(ACAPI_Environment(APIEnv_GetSpecFolderID, &id, &location), NoError);
 }
 
