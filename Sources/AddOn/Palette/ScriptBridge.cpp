@@ -1,0 +1,224 @@
+// The script object DORNAPI through which the page drives the add-on: one table, in the page's
+// order, from function name to a thin handler that converts the argument, runs one operation and
+// wraps the result. The browser calls the handlers one at a time on the host's main thread.
+#include "DornavelPalette.hpp"
+
+#include "ApplicationInfo.hpp"
+#include "MainThread.hpp"
+#include "ScriptConversions.hpp"
+#include "UserMessages.hpp"
+#include "Viewpoints/ElementIdentity.hpp"
+#include "Viewpoints/View3D.hpp"
+
+#include <string>
+
+namespace {
+
+using JSRef = GS::Ref<DG::JSBase, GS::Counter>;
+using HandlerProc = JSRef(const JSRef& argument);
+
+constexpr const char* ScriptObjectName = "DORNAPI";
+
+JSRef StringResult(const GS::UniString& text)
+{
+    return GS::NewRef<DG::JSValue>(text);
+}
+
+JSRef BoolResult(bool value)
+{
+    return GS::NewRef<DG::JSValue>(value);
+}
+
+JSRef ArrayResult(const GS::Array<GS::UniString>& texts)
+{
+    return ConvertToJavaScriptVariable(texts);
+}
+
+// Script calls arrive only while the palette exists: the browser is part of it.
+DornavelPalette& Palette()
+{
+    return DornavelPalette::GetInstance();
+}
+
+// Plan files are not made by this build; an empty path tells the user no plan was created.
+GS::UniString Create2dPlan(int /*planType*/)
+{
+    return GS::UniString();
+}
+
+// ---- handlers, in table order
+
+JSRef GetResourceFolder(const JSRef&)
+{
+    return StringResult(DornavelPalette::GetResourceFolder());
+}
+
+JSRef HighlightElements(const JSRef& argument)
+{
+    const GS::Array<API_Guid> elements = GetElementsFromJSIfcGuids(GetStringArrayFromJSVariable(argument), nullptr);
+    DornavelPalette::HighlightSelectedElements(GetElementNeigs(elements));
+    return BoolResult(true);
+}
+
+JSRef ZoomToElement(const JSRef& argument)
+{
+    const GS::Array<API_Guid> elements = GetElementsFromJSIfcGuids(GetStringArrayFromJSVariable(argument), nullptr);
+    // Zooming is for one element only; several say nothing about where to look.
+    const bool zoomed = elements.GetSize() == 1 && DornavelPalette::ZoomToElement(elements[0]);
+    return BoolResult(zoomed);
+}
+
+JSRef GetElementNames(const JSRef& argument)
+{
+    return ArrayResult(DornavelPalette::GetElementNames(GetStringArrayFromJSVariable(argument)));
+}
+
+JSRef AlertAPI(const JSRef& argument)
+{
+    ShowInformationAlert(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef SelectViewpoint(const JSRef& argument)
+{
+    DornavelPalette::ACViewpoint viewpoint;
+    if (!GetViewpointFromJSObject(argument, &viewpoint))
+        return BoolResult(false);
+    DornavelPalette::SelectViewpoint(viewpoint);
+    return BoolResult(true);
+}
+
+JSRef GetSelectedElements(const JSRef&)
+{
+    return ArrayResult(DornavelPalette::GetSelectedElements());
+}
+
+JSRef AddComponent(const JSRef& argument)
+{
+    bool flag = false;
+    // Anything but a boolean leaves the flag as it was.
+    if (GetBoolFromJSVariable(argument, &flag))
+        DornavelPalette::SetAddComponentFlag(flag);
+    return BoolResult(true);
+}
+
+JSRef AddViewpoint(const JSRef&)
+{
+    return StringResult(DornavelPalette::GetViewpoint());
+}
+
+JSRef RegisterIfcFileName(const JSRef& argument)
+{
+    // A non-string empties the name, as an empty string does.
+    Palette().SetIfcFileName(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef GetApplicationInfo(const JSRef&)
+{
+    return StringResult(::GetApplicationInfo());
+}
+
+JSRef GetIfcDocuments(const JSRef&)
+{
+    return StringResult(Palette().ifcExportResponse);
+}
+
+JSRef Create2dPlanHandler(const JSRef& argument)
+{
+    GS::UniString path;
+    if (Is3DView()) {
+        ShowInformationAlert(LocalizedText(NotA2DViewMessage, NotA2DViewMessageGerman));
+        return StringResult(path);
+    }
+    int planType = 0;
+    if (GetIntegerFromJSVariable(argument, &planType))
+        path = Create2dPlan(planType);
+    if (path.IsEmpty())
+        ShowInformationAlert(CannotCreate2DPlanMessage);
+    return StringResult(path);
+}
+
+JSRef GetPlanDocuments(const JSRef&)
+{
+    return StringResult(Palette().planExportResponse);
+}
+
+// ---- the table
+
+struct ScriptFunction {
+    const char* name;
+    HandlerProc* handler;  // null: the operation is not part of this build
+};
+
+// The page relies on these names and this order.
+constexpr ScriptFunction ScriptFunctions[] = {
+    {"GetResourceFolder", GetResourceFolder},
+    {"HighlightElements", HighlightElements},
+    {"ZoomToElement", ZoomToElement},
+    {"GetElementNames", GetElementNames},
+    {"AlertAPI", AlertAPI},
+    {"SelectViewpoint", SelectViewpoint},
+    {"GetSelectedElements", GetSelectedElements},
+    {"AddComponent", AddComponent},
+    {"AddViewpoint", AddViewpoint},
+    {"ImportIfcModel", nullptr},
+    {"RegisterIfcFileName", RegisterIfcFileName},
+    {"RequestFileName", nullptr},
+    {"GetIfcFile", nullptr},
+    {"GetApplicationInfo", GetApplicationInfo},
+    {"ImportIfcFiles", nullptr},
+    {"OpenIfcModels", nullptr},
+    {"ExportIFCModel", nullptr},
+    {"GetIfcDocuments", GetIfcDocuments},
+    {"Create2dPlan", Create2dPlanHandler},
+    {"Export2dPlan", nullptr},
+    {"ExportSnapshot", nullptr},
+    {"GetExportHistory", nullptr},
+    {"SaveExportHistoryData", nullptr},
+    {"GetPlanDocuments", GetPlanDocuments},
+    {"OpenMappingFile", nullptr},
+    {"SetNewPropertyName", nullptr},
+    {"GetPublishSetHeaders", nullptr},
+    {"GetPublishSetItems", nullptr},
+    {"HandlePublishSets", nullptr},
+    {"CompleteExportPublish", nullptr},
+    {"PreparePublishDocs", nullptr},
+    {"GetPublishHistory", nullptr},
+    {"SavePublishHistory", nullptr},
+    {"SetPublishHistory", nullptr},
+    {"GetPublishItems", nullptr},
+};
+
+// Runs one handler so that only the framework's exceptions reach the browser, which rejects the
+// page's call with their text.
+DG::JSFunction::Handler Guarded(const ScriptFunction& function)
+{
+    const std::string name = function.name;
+    HandlerProc* handler = function.handler;
+    return [name, handler](JSRef argument) -> JSRef {
+        DORNAVEL_ASSERT_MAIN_THREAD();
+        if (handler == nullptr)
+            throw GS::Exception(name + " is not available in this build of the add-on.");
+        try {
+            return handler(argument);
+        } catch (const GS::Exception&) {
+            throw;
+        } catch (const std::exception& exception) {
+            throw GS::Exception(name + " failed: " + exception.what());
+        } catch (...) {
+            throw GS::Exception(name + " failed.");
+        }
+    };
+}
+
+}  // namespace
+
+void DornavelPalette::RegisterAPIJavaScriptObject()
+{
+    GS::Ref<DG::JSObject> object = GS::NewRef<DG::JSObject>(ScriptObjectName);
+    for (const ScriptFunction& function : ScriptFunctions)
+        object->AddItem(GS::NewRef<DG::JSFunction>(function.name, Guarded(function)));
+    // The page then receives every result as a Promise.
+    browser.RegisterAsynchJSObject(object);
+}
