@@ -132,10 +132,20 @@ TEST_F(FaultInjectionTest, LogRecordsCallsInOrderWithTheirArguments)
 TEST_F(FaultInjectionTest, ResetClearsLogFaultsAndRegistrations)
 {
     ACAPI_Register_Menu(32500, 32510, MenuCode_UserDef, 0);
+    ACAPI_RegisterModelessWindow(
+        1, [](Int32, API_PaletteMessageID, GS::IntPtr) { return NoError; }, 0, HostTesting::TestGuid(1));
+    ACAPI_Notify_CatchSelectionChange([](const API_Neig*) { return NoError; });
+    ACAPI_Notify_CatchProjectEvent(APINotify_Open, [](API_NotifyEventID, Int32) { return NoError; });
+    ACAPI_KeepInMemory(true);
     host.InjectFault("ZOOM");
     host.Reset();
     EXPECT_TRUE(host.GetLog().empty());
     EXPECT_TRUE(host.GetMenus().empty());
+    EXPECT_TRUE(host.GetRegisteredPalettes().empty());
+    EXPECT_EQ(host.selectionHandler, nullptr);
+    EXPECT_EQ(host.projectHandler, nullptr);
+    EXPECT_EQ(host.projectEventMask, 0u);
+    EXPECT_EQ(host.keepInMemoryRequests, 0);
     EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError);
     EXPECT_EQ(host.zoomCount, 1);
 }
