@@ -30,7 +30,8 @@ describe() {
         echo "    palette visible: $(member '"visible"' "$palette")"
         echo "    menu item checked: $(member '"menuChecked"' "$palette")"
         echo "    model centre: $center"
-        echo "    front window: $(member '"frontWindow"' "$answer")"
+        echo "    front window: $(member '"frontWindow"' "$answer" | tr -d '"')"
+        echo "    pages loaded: $(sed -n 's/.*"loadedURLs":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
     *) echo "    ok" ;;
     esac
@@ -39,6 +40,7 @@ describe() {
 echo "Dornavel demo: the add-on in the emulated host, on Samples/SmallHouse.json"
 coproc HOST { exec "$host" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" \
     --temp-root "$work/temp" 2>"$work/host.log"; }
+host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
 status=0
 for command in state menu state menu state menu state quit; do
     echo "> $command"
@@ -50,7 +52,7 @@ for command in state menu state menu state menu state quit; do
     fi
     describe "$command" "$answer" || status=1
 done
-wait "$HOST_PID" || status=$?
+wait "$host_pid" || status=$?
 if [[ $status -ne 0 ]]; then
     echo "demo: failed (status $status); the host said:" >&2
     cat "$work/host.log" >&2

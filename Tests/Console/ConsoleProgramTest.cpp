@@ -256,6 +256,37 @@ TEST(ConsoleProgram, SelectsByElementAndIfcGuidsAndOpensProjects)
     EXPECT_EQ(console.WaitForExit(), 0) << "end of input ends the console as quit does";
 }
 
+TEST(ConsoleProgram, DrivesThePageSideThroughCallsAndCallBacks)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    const Json flag = console.Command("call AddComponent true");
+    ASSERT_EQ(flag.value("ok", false), true) << flag.dump();
+    EXPECT_EQ(flag["result"], true);
+
+    // The selection notification reaches the page as a call-back; the page then asks for the data.
+    ASSERT_EQ(console.Command("select B5510A61-DE08-41D1-AF74-D8B37631301C").value("ok", false), true);
+    const Json notified = console.Command("wait-js UpdateSelectedElements()");
+    EXPECT_EQ(notified.value("ok", false), true) << notified.dump();
+    const Json selected = console.Command("call GetSelectedElements");
+    ASSERT_EQ(selected.value("ok", false), true) << selected.dump();
+    ASSERT_EQ(selected["result"].size(), 1u) << selected.dump();
+    const Json component = Json::parse(selected["result"][0].get<std::string>(), nullptr, false);
+    EXPECT_EQ(component["ifcGuid"], "34aRU0nYBjKVNOvhZ1jn8d") << "the window's external IFC id";
+    EXPECT_EQ(component["name"], "WI-001");
+
+    // A wait counts only call-backs after the previous wait for the same text.
+    const Json again = console.Command("wait-js UpdateSelectedElements() 0.2");
+    EXPECT_EQ(again.value("ok", true), false) << again.dump();
+    ASSERT_EQ(console.Command("open-project " + SampleProject).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-js RequestFileName()").value("ok", false), true);
+    EXPECT_EQ(console.Command("call RequestFileName")["result"], "Small House");
+    EXPECT_EQ(console.Command("call NoSuchFunction").value("ok", true), false);
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 TEST(ConsoleProgram, BadOptionsStopTheStartWithAnExitCode)
 {
     ConsoleProcess unknownOption({"--colour", "blue"});

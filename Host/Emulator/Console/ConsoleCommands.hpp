@@ -72,7 +72,8 @@ using StartHook = std::function<void(Context& context)>;
 // Runs after the add-on was unloaded, before the console exits, in reverse registration order.
 using StopHook = std::function<void(Context& context)>;
 
-// A later registration of the same name replaces the earlier one.
+// A later registration of the same name replaces the earlier one. Help texts read
+// "ARGUMENTS  what it does" (usage: "js EXPRESSION  evaluate in the page"); --help prints them in columns.
 void RegisterCommand(const std::string& name, CommandHandler handler, const std::string& usage = std::string());
 void RegisterOption(const std::string& name, bool takesValue, OptionHandler handler,
                     const std::string& help = std::string());

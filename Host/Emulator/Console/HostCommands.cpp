@@ -124,13 +124,13 @@ Json Quit(Context& context, const CommandLine& line)
 }
 
 const Registrar registrar([] {
-    RegisterCommand("menu", Menu, "menu [RESID]            choose item 1 of a menu (default 32500)");
-    RegisterCommand("palette-message", PaletteMessage, "palette-message N       send palette message N");
+    RegisterCommand("menu", Menu, "menu [RESID]  choose item 1 of a menu (default 32500)");
+    RegisterCommand("palette-message", PaletteMessage, "palette-message N  send palette message N");
     RegisterCommand("window", Window, "window floorplan|3d|section  bring a window to the front");
-    RegisterCommand("select", Select, "select GUID...          select elements (element or IFC GUIDs)");
-    RegisterCommand("deselect", Deselect, "deselect                clear the selection");
-    RegisterCommand("open-project", OpenProject, "open-project FILE       open a project file");
-    RegisterCommand("quit", Quit, "quit                    unload the add-on and exit");
+    RegisterCommand("select", Select, "select GUID...  select elements (element or IFC GUIDs)");
+    RegisterCommand("deselect", Deselect, "deselect  clear the selection");
+    RegisterCommand("open-project", OpenProject, "open-project FILE  open a project file");
+    RegisterCommand("quit", Quit, "quit  unload the add-on and exit");
 });
 
 }  // namespace

@@ -21,14 +21,26 @@ namespace {
 
 constexpr const char* ProgramName = "dornavel-host";
 
+// Help texts read "ARGUMENTS  what it does"; the two parts are printed in columns.
+void PrintHelpLine(std::ostream& out, const std::string& prefix, const std::string& help)
+{
+    const std::size_t gap = help.find("  ");
+    std::string left = prefix + (gap == std::string::npos ? help : help.substr(0, gap));
+    const std::size_t start = gap == std::string::npos ? help.size() : help.find_first_not_of(' ', gap);
+    const std::string right = start == std::string::npos ? std::string() : help.substr(start);
+    if (left.size() < 30)
+        left.resize(30, ' ');
+    out << "  " << left << " " << right << "\n";
+}
+
 void PrintUsage(std::ostream& out)
 {
     out << "usage: " << ProgramName << " [OPTION...]\n\noptions:\n";
     for (const auto& [name, option] : Options())
-        out << "  " << name << " " << option.help << "\n";
-    out << "\ncommands, one a line on standard input:\n";
+        PrintHelpLine(out, name + " ", option.help);
+    out << "\ncommands, one a line on standard input, each answered with one JSON line:\n";
     for (const auto& [name, command] : Commands())
-        out << "  " << command.usage << "\n";
+        PrintHelpLine(out, std::string(), command.usage);
 }
 
 // Parses the options; false (with a message on standard error) for a bad command line.

@@ -78,7 +78,7 @@ Json WaitJS(Context& context, const CommandLine& line)
 }
 
 const Registrar registrar([] {
-    RegisterCommand("call", Call, "call FUNCTION [JSON]    call a DORNAPI function with the JSON value as argument");
+    RegisterCommand("call", Call, "call FUNCTION [JSON]  call a DORNAPI function with the JSON value as argument");
     RegisterCommand("wait-js", WaitJS, "wait-js TEXT [SECONDS]  run until the add-on executes TEXT in the page again");
 });
 

@@ -43,7 +43,7 @@ const Registrar registrar([] {
     Settings& settings = GetSettings();
     RegisterOption(
         "--project", true, [&settings](const std::string& value) { SetTo(&settings.projectPath, "--project", value); },
-        "FILE   the project file to open (default: an empty untitled project)");
+        "FILE  the project file to open (default: an empty untitled project)");
     RegisterOption(
         "--data-root", true, [&settings](const std::string& value) { SetTo(&settings.dataRoot, "--data-root", value); },
         "DIR  user documents live in DIR/GRAPHISOFT, the add-on's data in DIR/Dornavel/ArchiCAD");
@@ -55,13 +55,13 @@ const Registrar registrar([] {
         "CODE  the host's language code, e.g. ENG or GER");
     RegisterOption(
         "--addon", true, [&settings](const std::string& value) { SetTo(&settings.addOnPath, "--addon", value); },
-        "PATH    the add-on module to load");
+        "PATH  the add-on module to load");
     RegisterOption(
         "--service", true, [&settings](const std::string& value) { SetTo(&settings.serviceURL, "--service", value); },
-        "URL   the service API base URL handed to the add-on");
+        "URL  the service API base URL handed to the add-on");
     RegisterOption(
         "--webapp", true, [&settings](const std::string& value) { SetTo(&settings.webAppURL, "--webapp", value); },
-        "URL    the web application URL handed to the add-on");
+        "URL  the web application URL handed to the add-on");
     RegisterMultiValueOption("--generate-project", 2, GenerateProjectFile,
                              "N FILE  write a generated project of N elements to FILE and exit");
 });

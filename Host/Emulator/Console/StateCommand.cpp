@@ -142,9 +142,7 @@ Json State(Context& context, const CommandLine& line)
     return {{"state", state}};
 }
 
-const Registrar registrar([] {
-    RegisterCommand("state", State, "state                   what the host shows, as JSON");
-});
+const Registrar registrar([] { RegisterCommand("state", State, "state  what the host shows, as JSON"); });
 
 }  // namespace
 
