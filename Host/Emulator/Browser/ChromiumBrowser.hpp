@@ -1,0 +1,92 @@
+// The Chromium engine behind DG::Browser: one page target of a Chromium process driven over the
+// DevTools protocol, with the registered script objects present in the page as Promise-returning
+// functions, and the factory that makes the host use it.
+#pragma once
+
+#include "Browser/ChromiumOptions.hpp"
+#include "Emulator.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace Emulator {
+
+class ChromiumProcess;
+
+// A running Chromium process that pages can share. Null and *error when it cannot start. The same
+// process is handed out while anybody holds it, so that a test program starts the browser once.
+std::shared_ptr<ChromiumProcess> AcquireChromium(const ChromiumOptions& options, std::string* error);
+bool IsChromiumRunning(const std::shared_ptr<ChromiumProcess>& process);
+
+// Threads: LoadURL, RegisterAsynchJSObject and SetContextMenuEnabled on the main thread (the
+// browser item's thread); ExecuteJS, Evaluate, WaitForLoad and Screenshot on any thread. Page calls
+// of the registered functions run on the main thread, from the host's event loop.
+//
+// The page loads only once the script objects are in place: LoadURL keeps the URL and navigates
+// from the next turn of the event loop (or at the first ExecuteJS, Evaluate or WaitForLoad, or at
+// Go()), because the add-on registers its object right after asking for the URL. An object that is
+// registered after the page has loaded makes the page reload, so that its scripts always see it.
+//
+// Calls are honoured only from the default world of frames of the web application's origin (the
+// origin of the URL given to LoadURL); any other caller's Promise is rejected and nothing runs.
+class ChromiumBrowser : public DG::BrowserEngine {
+public:
+    struct Evaluation {
+        bool ok = false;
+        std::string value;  // the JSON text of the value, when ok (undefined becomes null)
+        std::string error;  // the exception's text, when not ok
+    };
+
+    // Opens a page of its own in `process` (which may be null or dead: the engine then reports
+    // that state and does nothing).
+    explicit ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError = std::string());
+    // Closes the page; the process stops when nobody holds it any more.
+    ~ChromiumBrowser() override;
+
+    void LoadURL(const GS::UniString& url) override;
+    void SetContextMenuEnabled(bool enabled) override;
+    bool RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object) override;
+    bool ExecuteJS(const GS::UniString& script) override;
+
+    // Starts the navigation that LoadURL asked for, if it has not started yet.
+    void Go();
+    // Waits for the load event of the current navigation.
+    bool WaitForLoad(std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+    // Documents of the main frame that have finished loading, also those the page navigated to by
+    // itself; WaitForLoadCount waits until at least `count` have.
+    int GetLoadCount() const;
+    bool WaitForLoadCount(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+    // Evaluates `expression` in the page's global scope and awaits the Promise it may answer. On the
+    // main thread the event loop runs meanwhile, so the page's calls into the host complete.
+    Evaluation Evaluate(const std::string& expression,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+    // A bare Runtime.evaluate round trip (for measuring the protocol's own cost).
+    bool Ping();
+    // The page as a PNG picture.
+    bool Screenshot(const std::string& pngPath, std::string* error);
+
+    // "running", or why the engine cannot work.
+    std::string GetState() const;
+    bool IsUsable() const;
+    std::string GetURL() const;
+    std::string GetAppOrigin() const;
+    // Page calls refused because of their origin, and calls run (for tests and the console).
+    int GetRefusedCallCount() const;
+    int GetHonouredCallCount() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state;
+    std::shared_ptr<ChromiumProcess> process;
+    int listenerId = 0;
+};
+
+// Makes every browser the host creates from now on a Chromium page. Pages share one process while
+// any of them (or an AcquireChromium holder) is alive.
+void InstallChromiumBrowserEngine(const ChromiumOptions& options = ChromiumOptions());
+// The newest engine the installed factory made; null when none is alive.
+std::shared_ptr<ChromiumBrowser> NewestChromiumBrowser();
+
+}  // namespace Emulator

@@ -1,0 +1,615 @@
+// Starting, talking to and stopping one Chromium process over --remote-debugging-pipe.
+#include "Browser/ChromiumProcess.hpp"
+
+#include "Emulator.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Emulator {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every live process, so that the emulator's exit stops the ones nobody released.
+std::mutex registryMutex;
+std::set<ChromiumProcess*>& Registry()
+{
+    static std::set<ChromiumProcess*> registry;
+    return registry;
+}
+
+void StopAllAtExit()
+{
+    std::vector<ChromiumProcess*> live;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        live.assign(Registry().begin(), Registry().end());
+    }
+    for (ChromiumProcess* process : live)
+        process->Stop();
+}
+
+void PrepareHostOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A browser that goes away must not kill the host through a write to its pipe.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::atexit(StopAllAtExit);
+    });
+}
+
+std::vector<std::string> BrowserArguments(const ChromiumOptions& options, const std::string& profileDir)
+{
+    std::vector<std::string> args = {
+        options.binary,
+        "--remote-debugging-pipe",
+        "--user-data-dir=" + profileDir,
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-extensions",
+        "--disable-breakpad",
+        "--disable-features=Translate,MediaRouter,OptimizationHints",
+        "--password-store=basic",
+        "--mute-audio",
+        "--window-size=1024,768",
+        // Pages may reach loopback only.
+        "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1 , EXCLUDE localhost",
+    };
+    if (!options.headed)
+        args.push_back("--headless");
+    // The sandbox cannot run as root; everywhere else it stays on.
+    if (geteuid() == 0)
+        args.push_back("--no-sandbox");
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
+    args.push_back("about:blank");
+    return args;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+std::string OriginOfURL(const std::string& url)
+{
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos || schemeEnd == 0)
+        return std::string();
+    std::string scheme = url.substr(0, schemeEnd);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme == "file")
+        return "file://";
+    const std::size_t hostStart = schemeEnd + 3;
+    std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+    std::string authority =
+        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority = authority.substr(at + 1);
+    std::transform(authority.begin(), authority.end(), authority.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (authority.empty())
+        return std::string();
+    // The default port is not part of the origin's text.
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443") || port.empty())
+            authority = authority.substr(0, colon);
+    }
+    return scheme + "://" + authority;
+}
+
+ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) : options(options) {}
+
+std::shared_ptr<ChromiumProcess> ChromiumProcess::Start(const ChromiumOptions& options, std::string* error)
+{
+    PrepareHostOnce();
+    std::shared_ptr<ChromiumProcess> process(new ChromiumProcess(options));
+    std::string launchError;
+    if (!process->Launch(&launchError)) {
+        process->Stop();
+        if (error)
+            *error = launchError;
+        return nullptr;
+    }
+    // Asking at once is faster than polling for readiness: the reply comes when the browser is up.
+    Reply reply = process->Call("Browser.getVersion", nlohmann::json::object(), std::string(), options.startTimeout);
+    if (!reply.ok) {
+        if (error)
+            *error = "Chromium did not answer: " + reply.error;
+        process->Stop();
+        return nullptr;
+    }
+    process->version = reply.result.value("product", std::string());
+    return process;
+}
+
+bool ChromiumProcess::Launch(std::string* error)
+{
+    if (access(options.binary.c_str(), X_OK) != 0) {
+        *error = "no executable browser at " + options.binary;
+        return false;
+    }
+    char profileTemplate[] = "/tmp/dornavel-chromium-XXXXXX";
+    if (!mkdtemp(profileTemplate)) {
+        *error = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
+        return false;
+    }
+    profileDir = profileTemplate;
+
+    const std::vector<std::string> args = BrowserArguments(options, profileDir);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int commandPipe[2] = {-1, -1};  // host writes, browser reads on fd 3
+    int eventPipe[2] = {-1, -1};    // browser writes on fd 4, host reads
+    int wakePipe[2] = {-1, -1};
+    if (pipe2(commandPipe, O_CLOEXEC) != 0 || pipe2(eventPipe, O_CLOEXEC) != 0 || pipe2(wakePipe, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        for (int fd : {commandPipe[0], commandPipe[1], eventPipe[0], eventPipe[1], wakePipe[0], wakePipe[1]})
+            if (fd >= 0)
+                close(fd);
+        return false;
+    }
+    const std::string logPath = profileDir + "/browser.log";
+    const int logFd =
+        options.showBrowserOutput ? -1 : open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here to exec.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        struct sigaction defaultAction;
+        std::memset(&defaultAction, 0, sizeof defaultAction);
+        defaultAction.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &defaultAction, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Lift the pipe ends clear of 3 and 4 first, so that one dup2 cannot overwrite the other.
+        const int browserIn = fcntl(commandPipe[0], F_DUPFD, 10);
+        const int browserOut = fcntl(eventPipe[1], F_DUPFD, 10);
+        if (browserIn < 0 || browserOut < 0)
+            _exit(126);
+        if (nullFd >= 0)
+            dup2(nullFd, 0);
+        if (logFd >= 0) {
+            dup2(logFd, 1);
+            dup2(logFd, 2);
+        }
+        if (dup2(browserIn, 3) < 0 || dup2(browserOut, 4) < 0)
+            _exit(126);
+        if (syscall(SYS_close_range, 5u, ~0u, 0u) != 0) {
+            const long maxFd = sysconf(_SC_OPEN_MAX);
+            for (long fd = 5; fd < maxFd; ++fd)
+                close(int(fd));
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    const int forkErrno = errno;
+    if (logFd >= 0)
+        close(logFd);
+    if (nullFd >= 0)
+        close(nullFd);
+    close(commandPipe[0]);
+    close(eventPipe[1]);
+    toBrowser = commandPipe[1];
+    fromBrowser = eventPipe[0];
+    wakeRead = wakePipe[0];
+    wakeWrite = wakePipe[1];
+    if (child < 0) {
+        *error = std::string("fork: ") + std::strerror(forkErrno);
+        return false;
+    }
+    pid = child;
+    setpgid(child, child);  // also from this side, so that the group exists before any kill
+    alive = true;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        Registry().insert(this);
+    }
+    reader = std::thread([this] { ReadLoop(); });
+    return true;
+}
+
+ChromiumProcess::~ChromiumProcess()
+{
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        Registry().erase(this);
+    }
+    Stop();
+}
+
+bool ChromiumProcess::WriteMessage(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    if (toBrowser < 0)
+        return false;
+    const char* data = text.c_str();
+    std::size_t left = text.size() + 1;  // with the terminating NUL
+    while (left > 0) {
+        const ssize_t written = write(toBrowser, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= std::size_t(written);
+    }
+    return true;
+}
+
+void ChromiumProcess::Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
+                           ReplyHandler onReply)
+{
+    nlohmann::json message = {{"method", method}, {"params", params}};
+    if (!sessionId.empty())
+        message["sessionId"] = sessionId;
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        id = nextId++;
+        if (onReply && alive) {
+            auto entry = std::make_shared<Pending>();
+            entry->handler = std::move(onReply);
+            pending[id] = entry;
+        }
+    }
+    message["id"] = id;
+    if (!alive || !WriteMessage(message.dump())) {
+        std::shared_ptr<Pending> entry;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto found = pending.find(id);
+            if (found != pending.end()) {
+                entry = found->second;
+                pending.erase(found);
+            }
+        }
+        if (entry && entry->handler) {
+            Reply failed;
+            failed.error = "the browser is not running";
+            entry->handler(failed);
+        } else if (onReply) {
+            Reply failed;
+            failed.error = "the browser is not running";
+            onReply(failed);
+        }
+    }
+}
+
+ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nlohmann::json& params,
+                                             const std::string& sessionId, std::chrono::milliseconds timeout,
+                                             bool pumpMainLoop)
+{
+    if (timeout.count() <= 0)
+        timeout = options.commandTimeout;
+    nlohmann::json message = {{"method", method}, {"params", params}};
+    if (!sessionId.empty())
+        message["sessionId"] = sessionId;
+    auto entry = std::make_shared<Pending>();
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!alive) {
+            entry->reply.error = "the browser is not running (" + deathReason + ")";
+            return entry->reply;
+        }
+        id = nextId++;
+        pending[id] = entry;
+    }
+    message["id"] = id;
+    if (!WriteMessage(message.dump())) {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.erase(id);
+        entry->reply.error = "cannot write to the browser";
+        return entry->reply;
+    }
+    const bool done = WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return entry->done;
+        },
+        timeout, pumpMainLoop);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done) {
+        pending.erase(id);
+        Reply late;
+        late.error = alive ? method + " had no reply in time" : "the browser is gone (" + deathReason + ")";
+        return late;
+    }
+    return entry->reply;
+}
+
+bool ChromiumProcess::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, bool pumpMainLoop)
+{
+    auto check = [&] { return done() || !alive; };
+    EventLoop& loop = Host::Get().GetEventLoop();
+    if (pumpMainLoop && loop.IsMainThread()) {
+        // Page calls awaited here need the main thread; keep its loop turning.
+        ++mainThreadWaiters;
+        loop.RunUntil(check, timeout);
+        --mainThreadWaiters;
+    } else {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        changed.wait_for(lock, timeout, check);
+    }
+    return done();
+}
+
+void ChromiumProcess::WakeWaiters()
+{
+    {
+        std::lock_guard<std::mutex> lock(waitMutex);
+    }
+    changed.notify_all();
+    if (mainThreadWaiters.load() > 0)
+        Host::Get().GetEventLoop().Post([] {});
+}
+
+int ChromiumProcess::AddListener(const std::string& sessionId, Listener listener)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const int id = nextListener++;
+    listeners[id] = {sessionId, std::move(listener)};
+    return id;
+}
+
+void ChromiumProcess::RemoveListener(int id)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    listeners.erase(id);
+}
+
+std::string ChromiumProcess::GetState() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return alive ? std::string("running") : "stopped: " + deathReason;
+}
+
+void ChromiumProcess::ReadLoop()
+{
+    std::string buffer;
+    char chunk[65536];
+    std::string reason = "the browser closed its pipe";
+    for (;;) {
+        pollfd fds[2] = {{fromBrowser, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = std::string("poll: ") + std::strerror(errno);
+            break;
+        }
+        if (fds[1].revents != 0) {
+            reason = "stopped by the host";
+            break;
+        }
+        const ssize_t got = read(fromBrowser, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        std::size_t start = buffer.size();
+        buffer.append(chunk, std::size_t(got));
+        std::size_t from = 0;
+        for (std::size_t nul = buffer.find('\0', start); nul != std::string::npos; nul = buffer.find('\0', from)) {
+            Dispatch(buffer.substr(from, nul - from));
+            from = nul + 1;
+        }
+        buffer.erase(0, from);
+    }
+    Died(reason);
+}
+
+void ChromiumProcess::Dispatch(const std::string& text)
+{
+    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return;
+    if (message.contains("id") && message["id"].is_number_integer()) {
+        std::shared_ptr<Pending> entry;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto found = pending.find(message["id"].get<int>());
+            if (found == pending.end())
+                return;  // fire and forget
+            entry = found->second;
+            pending.erase(found);
+            if (message.contains("error")) {
+                entry->reply.ok = false;
+                entry->reply.error = message["error"].value("message", std::string("protocol error"));
+            } else {
+                entry->reply.ok = true;
+                entry->reply.result = message.value("result", nlohmann::json::object());
+            }
+            entry->done = true;
+        }
+        if (entry->handler)
+            entry->handler(entry->reply);
+        WakeWaiters();
+        return;
+    }
+    if (!message.contains("method"))
+        return;
+    std::string sessionId = message.value("sessionId", std::string());
+    std::vector<Listener> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& entry : listeners)
+            if (entry.second.first == sessionId)
+                targets.push_back(entry.second.second);
+    }
+    for (const Listener& listener : targets)
+        listener(message);
+}
+
+void ChromiumProcess::Died(const std::string& reason)
+{
+    std::vector<std::shared_ptr<Pending>> failed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!alive)
+            return;
+        deathReason = reason;
+        alive = false;
+        for (auto& entry : pending) {
+            entry.second->done = true;
+            entry.second->reply.ok = false;
+            entry.second->reply.error = "the browser is gone (" + reason + ")";
+            failed.push_back(entry.second);
+        }
+        pending.clear();
+    }
+    if (!stopping) {
+        Reap(std::chrono::milliseconds(2000));
+        std::string status;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            status = deathReason;
+        }
+        std::cerr << "chromium: the browser ended unexpectedly: " << status << "\n" << ReadLogTail();
+    }
+    for (auto& entry : failed)
+        if (entry->handler)
+            entry->handler(entry->reply);
+    WakeWaiters();
+}
+
+bool ChromiumProcess::Reap(std::chrono::milliseconds timeout)
+{
+    std::lock_guard<std::mutex> lock(reapMutex);
+    if (reaped || pid <= 0)
+        return reaped;
+    const auto deadline = Clock::now() + timeout;
+    const int pidFd = int(syscall(SYS_pidfd_open, pid, 0));
+    int status = 0;
+    for (;;) {
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid)
+            break;
+        if (got < 0 && errno != EINTR) {
+            status = -1;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            if (pidFd >= 0)
+                close(pidFd);
+            return false;
+        }
+        if (pidFd >= 0) {
+            pollfd fd = {pidFd, POLLIN, 0};
+            poll(&fd, 1, int(left.count()));
+        } else {
+            // Without pidfd, look again shortly.
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+        }
+    }
+    if (pidFd >= 0)
+        close(pidFd);
+    reaped = true;
+    std::string text;
+    if (status == -1)
+        text = "not our child";
+    else if (WIFEXITED(status))
+        text = "exit status " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        text = "killed by signal " + std::to_string(WTERMSIG(status));
+    std::lock_guard<std::mutex> stateLock(mutex);
+    deathReason = deathReason.empty() ? text : deathReason + " (" + text + ")";
+    return true;
+}
+
+std::string ChromiumProcess::ReadLogTail() const
+{
+    if (profileDir.empty())
+        return std::string();
+    std::ifstream log(profileDir + "/browser.log", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::size_t keep = 1000;
+    if (text.size() > keep)
+        text = text.substr(text.size() - keep);
+    return text;
+}
+
+void ChromiumProcess::Stop()
+{
+    std::lock_guard<std::mutex> stopLock(stopMutex);
+    stopping = true;
+    if (pid > 0 && alive) {
+        // Politely first: the browser closes its windows and its pipe.
+        Send("Browser.close", nlohmann::json::object());
+        std::unique_lock<std::mutex> lock(waitMutex);
+        changed.wait_for(lock, std::chrono::milliseconds(3000), [&] { return !alive.load(); });
+    }
+    if (wakeWrite >= 0) {
+        const char wake = 1;
+        ssize_t ignored = write(wakeWrite, &wake, 1);
+        (void)ignored;
+    }
+    if (reader.joinable())
+        reader.join();
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        CloseFd(toBrowser);
+    }
+    if (pid > 0) {
+        if (!Reap(std::chrono::milliseconds(2000))) {
+            kill(-pid, SIGTERM);
+            if (!Reap(std::chrono::milliseconds(2000))) {
+                kill(-pid, SIGKILL);
+                Reap(std::chrono::milliseconds(5000));
+            }
+        }
+        // Helpers of the browser left in its group go too.
+        kill(-pid, SIGKILL);
+        pid = -1;
+    }
+    CloseFd(fromBrowser);
+    CloseFd(wakeRead);
+    CloseFd(wakeWrite);
+    if (!profileDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profileDir, ignored);
+        profileDir.clear();
+    }
+}
+
+}  // namespace Emulator

@@ -1,0 +1,122 @@
+// One Chromium process driven over the DevTools protocol on a pipe pair (NUL-terminated JSON
+// messages on the child's fds 3 and 4). Internal to the emulator's browser engine.
+#pragma once
+
+#include "ChromiumOptions.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <sys/types.h>
+
+namespace Emulator {
+
+// Commands may be sent from any thread; each message is written whole under a lock. The reader
+// thread completes waiting commands and hands events to the listeners; listeners run on the reader
+// thread and must never block (least of all on the main thread).
+class ChromiumProcess {
+public:
+    struct Reply {
+        bool ok = false;
+        nlohmann::json result;  // the command's "result" when ok
+        std::string error;      // the protocol's error message, or why no reply came
+    };
+    using Listener = std::function<void(const nlohmann::json& message)>;
+    using ReplyHandler = std::function<void(const Reply& reply)>;
+
+    // Starts the browser and waits for its first answer (Browser.getVersion). Null and *error
+    // when it does not start or does not answer in time.
+    static std::shared_ptr<ChromiumProcess> Start(const ChromiumOptions& options, std::string* error);
+    // Stops the browser and reaps its process group.
+    ~ChromiumProcess();
+    ChromiumProcess(const ChromiumProcess&) = delete;
+    ChromiumProcess& operator=(const ChromiumProcess&) = delete;
+
+    // Any thread. Fire and forget; `onReply`, when given, runs on the reader thread (or at once
+    // with a failed reply when the browser is gone).
+    void Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
+              ReplyHandler onReply = ReplyHandler());
+    // Any thread: sends and waits for the reply, at most `timeout` (the options' command time-out
+    // when zero). With `pumpMainLoop`, on the host's main thread the host's event loop runs while
+    // it waits, so that page calls into the host can complete meanwhile.
+    Reply Call(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(0), bool pumpMainLoop = false);
+
+    // Events whose "sessionId" is `sessionId` ("" for the browser's own). Answers an id for
+    // RemoveListener.
+    int AddListener(const std::string& sessionId, Listener listener);
+    void RemoveListener(int id);
+
+    bool IsAlive() const { return alive.load(); }
+    // "running", or why the browser is gone.
+    std::string GetState() const;
+    const ChromiumOptions& GetOptions() const { return options; }
+    const std::string& GetVersion() const { return version; }
+    pid_t GetPid() const { return pid; }
+
+    // Closes the browser (politely, then by signal), reaps it and removes its profile. Idempotent.
+    void Stop();
+
+    // Waits until `done` is true (or the browser is gone), at most `timeout`; with `pumpMainLoop`
+    // on the main thread the host's event loop runs meanwhile. Wakes on every reply and on
+    // WakeWaiters. `done` may take locks of its own.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, bool pumpMainLoop = false);
+    // Wakes WaitUntil callers after a state change made outside a reply.
+    void WakeWaiters();
+
+private:
+    explicit ChromiumProcess(const ChromiumOptions& options);
+    bool Launch(std::string* error);
+    void ReadLoop();
+    void Dispatch(const std::string& text);
+    void Died(const std::string& reason);
+    bool Reap(std::chrono::milliseconds timeout);
+    bool WriteMessage(const std::string& text);
+    std::string ReadLogTail() const;
+
+    struct Pending {
+        bool done = false;
+        Reply reply;
+        ReplyHandler handler;
+    };
+
+    ChromiumOptions options;
+    std::string version;
+    std::string profileDir;
+    pid_t pid = -1;
+    int toBrowser = -1;
+    int fromBrowser = -1;
+    int wakeRead = -1;  // self-pipe: Stop interrupts the reader's poll
+    int wakeWrite = -1;
+    std::thread reader;
+    std::atomic<bool> alive{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> mainThreadWaiters{0};
+
+    std::mutex writeMutex;  // one whole message at a time
+    // Taken first by waiters and alone by wakers, so that a waiter's condition may take any lock.
+    std::mutex waitMutex;
+    std::condition_variable changed;
+    mutable std::mutex mutex;  // guards what follows
+    int nextId = 1;
+    std::map<int, std::shared_ptr<Pending>> pending;
+    int nextListener = 1;
+    std::map<int, std::pair<std::string, Listener>> listeners;
+    std::string deathReason;
+    bool reaped = false;
+    std::mutex reapMutex;
+    std::mutex stopMutex;
+};
+
+// The origin ("scheme://host[:port]") of an absolute URL, the way the browser reports it; "file://"
+// for file URLs; empty when the URL has none.
+std::string OriginOfURL(const std::string& url);
+
+}  // namespace Emulator

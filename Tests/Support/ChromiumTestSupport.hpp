@@ -1,0 +1,34 @@
+// Chromium for tests: one browser process per test program (a start-up costs about half a
+// second), a fixture that opens a fresh page of it for each test, and loopback page servers.
+#pragma once
+
+#include "Browser/ChromiumBrowser.hpp"
+#include "Browser/ChromiumOptions.hpp"
+#include "Browser/StaticFileServer.hpp"
+#include "HostFixture.hpp"
+
+#include <memory>
+#include <string>
+
+namespace ChromiumTesting {
+
+Emulator::ChromiumOptions TestOptions();
+// Started at first use, stopped when the program ends. Null (and the reason) when it cannot start.
+std::shared_ptr<Emulator::ChromiumProcess> SharedBrowser(std::string* error = nullptr);
+
+// A static server that has started, or a test failure.
+std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder = std::string());
+
+}  // namespace ChromiumTesting
+
+// A host as HostTest gives it, plus the program's browser process.
+class ChromiumTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new page of the shared browser (not yet loaded).
+    std::unique_ptr<Emulator::ChromiumBrowser> OpenPage();
+
+    std::shared_ptr<Emulator::ChromiumProcess> process;
+};
