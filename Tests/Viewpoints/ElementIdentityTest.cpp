@@ -73,10 +73,9 @@ TEST_F(ElementIdentityTest, ElementWithoutIdTextIsNamedByItsIfcGuid)
 TEST_F(ElementIdentityTest, ComponentTextIsCompactJsonWhateverTheNameHolds)
 {
     const GS::UniString text = DornavelPalette::MakeComponentJSONString("0abc", "Wand \"Nord\" \\ Ä\n");
-    EXPECT_EQ(text.ToUtf8().find(' '), std::string::npos) << text.ToUtf8();
+    // One compact object, "ifcGuid" first, the name escaped as a JSON string.
+    EXPECT_EQ(text.ToUtf8(), R"({"ifcGuid":"0abc","name":"Wand \"Nord\" \\ Ä\n"})");
     EXPECT_EQ(json::parse(text.ToUtf8()), Component("0abc", "Wand \"Nord\" \\ Ä\n"));
-    // Members in this order.
-    EXPECT_EQ(text.ToUtf8().rfind("{\"ifcGuid\":", 0), 0u) << text.ToUtf8();
 }
 
 TEST_F(ElementIdentityTest, NamesListFoundElementsFirstThenUnknownTextsAsTheirOwnName)

@@ -1,6 +1,7 @@
 // Restoring a viewpoint into the host's 3D view: camera, zoom, visibility, selection, planes.
 #include "ViewpointTestHost.hpp"
 
+#include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 
 #include <cmath>
@@ -81,25 +82,56 @@ TEST_F(ViewpointRestoreTest, PerspectiveCameraGoesToTheHost)
     EXPECT_EQ(host.frontWindow, APIWind_3DModelID);
 }
 
-TEST_F(ViewpointRestoreTest, ParallelCameraSetsTheMatrixRowsAndTheZoom)
+TEST_F(ViewpointRestoreTest, ParallelCameraSetsTheMatrixRows)
 {
-    // Half the larger window size over the half width seen at 90 degrees from 10 away: 400 / 10,
-    // divided by the camera factor 2.
-    Center = Vec(10, 0, 0);
-    host.projection.u.persp.viewCone = 90.0;
-
     DornavelPalette::SelectViewpoint(ParallelFromFront(2.0));
 
     EXPECT_FALSE(host.projection.isPersp);
     const double expected[12] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
     for (int i = 0; i < 12; ++i)
         EXPECT_DOUBLE_EQ(host.projection.u.axono.tranmat.tmx[i], expected[i]) << "matrix value " << i;
-    EXPECT_DOUBLE_EQ(host.windowSettings.xScale, 20.0);
-    EXPECT_DOUBLE_EQ(host.windowSettings.yScale, 20.0);
-    EXPECT_DOUBLE_EQ(host.windowSettings.xOffset, 400.0) << "camera at the origin: half the width";
-    EXPECT_DOUBLE_EQ(host.windowSettings.yOffset, -300.0) << "camera at the origin: minus half the height";
     EXPECT_TRUE(host.WasCalled("ZOOM"));
     EXPECT_EQ(host.frontWindow, APIWind_3DModelID);
+}
+
+TEST_F(ViewpointRestoreTest, ParallelZoomComesFromThePerspectiveViewConeAndTheDistanceToTheCentre)
+{
+    // Half the larger window size over the half width seen at 90 degrees from 10 away: 400 / 10,
+    // divided by the camera factor 2.
+    Center = Vec(10, 0, 0);
+    host.projection = API_3DProjectionInfo();
+    host.projection.u.persp.viewCone = 90.0;
+
+    EXPECT_DOUBLE_EQ(GetParallelScale(ParallelFromFront(2.0)), 20.0);
+    EXPECT_FALSE(host.projection.isPersp) << "the projection kind is switched back";
+
+    host.InjectFault("GP3D");
+    EXPECT_EQ(GetParallelScale(ParallelFromFront(2.0)), 0.0) << "unreadable projection";
+}
+
+TEST_F(ViewpointRestoreTest, ParallelWindowOffsetsPlaceTheCameraPosition)
+{
+    struct Case {
+        const char* description;
+        API_Coord3D location;
+        double xOffset, yOffset;
+    };
+    // Front view: x runs right on the screen, z up, y into the screen.
+    const Case cases[] = {
+        {"camera at the origin", Vec(0, 0, 0), 400.0, -300.0},
+        {"camera at (1, 2, 3)", Vec(1, 2, 3), 400.0 - 3 * 20.0, -300.0 - 3 * 20.0},
+    };
+    for (const Case& c : cases) {
+        Viewpoint viewpoint = ParallelFromFront(2.0);
+        viewpoint.location = c.location;
+        const API_3DWindowInfo settings = GetParallelWindowSettings(viewpoint, 20.0, 800, 600);
+        EXPECT_TRUE(settings.fixedSize) << c.description;
+        EXPECT_EQ(settings.hSize, 0) << c.description;
+        EXPECT_EQ(settings.xScale, 20.0) << c.description;
+        EXPECT_EQ(settings.yScale, 20.0) << c.description;
+        EXPECT_NEAR(settings.xOffset, c.xOffset, 1e-9) << c.description;
+        EXPECT_NEAR(settings.yOffset, c.yOffset, 1e-9) << c.description;
+    }
 }
 
 TEST_F(ViewpointRestoreTest, ParallelCameraWithoutAUsableScaleKeepsTheWindowSettings)
@@ -200,6 +232,22 @@ TEST_F(ViewpointRestoreTest, NoSectionsLeaveTheCuttingPlanesAlone)
     ASSERT_EQ(host.cutPlanes.size(), 1u);
     EXPECT_EQ(host.cutPlanes[0].pd, 9.0);
     EXPECT_FALSE(host.WasCalled("CC3D"));
+}
+
+TEST_F(ViewpointRestoreTest, MoreSectionsThanTheHostCanCountLeaveThePlanesAlone)
+{
+    host.cutPlanesOn = false;
+    Viewpoint viewpoint = PerspectiveAlongX();
+    viewpoint.sections.SetSize(32768);
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+    EXPECT_FALSE(host.cutPlanesOn);
+    EXPECT_TRUE(host.cutPlanes.empty());
+
+    viewpoint.sections.SetSize(32767);
+    DornavelPalette::SelectViewpoint(viewpoint);
+    EXPECT_TRUE(host.cutPlanesOn);
+    EXPECT_EQ(host.cutPlanes.size(), 32767u) << "the largest count the host holds";
 }
 
 TEST_F(ViewpointRestoreTest, UnreadablePlanesAreNotChanged)

@@ -15,9 +15,10 @@ GS::UniString GetIfcGuidText(const API_Guid& elementGuid)
     ACAPI_Element_GetIFCIdentifier(elementGuid, ownIfcId, externalIfcId);
     // An element that came from an IFC file is known to the service by its original GlobalId.
     API_Guid chosen = externalIfcId != APINULLGuid ? externalIfcId : ownIfcId;
+    // Without an identifier there is nothing to convert: the page then gets the empty text.
     GS::UniString text;
-    if (chosen != APINULLGuid)
-        ACAPI_Goodies(APIAny_APIGuidToIFCGuidID, &chosen, &text);
+    if (chosen != APINULLGuid && ACAPI_Goodies(APIAny_APIGuidToIFCGuidID, &chosen, &text) != NoError)
+        text.Clear();
     return text;
 }
 

@@ -2,6 +2,7 @@
 // section planes.
 #include "Palette/DornavelPalette.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
+#include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 #include "Viewpoints/View3D.hpp"
 
@@ -37,8 +38,24 @@ API_3DProjectionInfo MakeProjection(const DornavelPalette::ACViewpoint& viewpoin
     return projection;
 }
 
-// The parallel camera's zoom: the window's half size over the half width that a perspective camera
-// at the same distance from the model's centre would see.
+void PlaceParallelView(const DornavelPalette::ACViewpoint& viewpoint)
+{
+    const double scale = GetParallelScale(viewpoint);
+    // A viewpoint captured in parallel carries no factor, and a camera on the centre has no
+    // distance: such a scale means nothing, so the window keeps its zoom.
+    if (std::isfinite(scale) && scale > 0.0) {
+        API_3DWindowInfo current;
+        // Not looked at: an unreadable window gives zero sizes, and the offsets only follow the camera.
+        ACAPI_Environment(APIEnv_Get3DWindowSetsID, &current);
+        API_3DWindowInfo settings = GetParallelWindowSettings(viewpoint, scale, current.hSize, current.vSize);
+        // Not looked at: the fit below still brings the model into view.
+        ACAPI_Environment(APIEnv_Change3DWindowSetsID, &settings);
+    }
+    FitWindow();
+}
+
+}  // namespace
+
 double GetParallelScale(const DornavelPalette::ACViewpoint& viewpoint)
 {
     Switch3DView(true);
@@ -54,42 +71,30 @@ double GetParallelScale(const DornavelPalette::ACViewpoint& viewpoint)
     return scale / viewpoint.cameraFactor;
 }
 
-void PlaceParallelView(const DornavelPalette::ACViewpoint& viewpoint)
+API_3DWindowInfo GetParallelWindowSettings(const DornavelPalette::ACViewpoint& viewpoint, double scale, double width,
+                                           double height)
 {
-    const double scale = GetParallelScale(viewpoint);
-    // A viewpoint captured in parallel carries no factor, and a camera on the centre has no
-    // distance: such a scale means nothing, so the window keeps its zoom.
-    if (std::isfinite(scale) && scale > 0.0) {
-        API_3DWindowInfo current;
-        // An unreadable window gives zero sizes; the offsets then only follow the camera.
-        ACAPI_Environment(APIEnv_Get3DWindowSetsID, &current);
-        const double width = current.hSize;
-        const double height = current.vSize;
-
-        const double side[3] = {viewpoint.side.x, viewpoint.side.y, viewpoint.side.z};
-        const double up[3] = {viewpoint.up.x, viewpoint.up.y, viewpoint.up.z};
-        const double location[3] = {viewpoint.location.x, viewpoint.location.y, viewpoint.location.z};
-        double x = 0.0;
-        double y = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const double angle = std::atan2(up[i], side[i]);
-            x += std::cos(angle) * location[i];
-            y += std::sin(angle) * location[i];
-        }
-
-        API_3DWindowInfo settings;
-        settings.fixedSize = true;
-        settings.xScale = scale;
-        settings.yScale = scale;
-        settings.xOffset = 0.5 * width - x * scale;
-        settings.yOffset = -0.5 * height - y * scale;
-        // Not looked at: the fit below still brings the model into view.
-        ACAPI_Environment(APIEnv_Change3DWindowSetsID, &settings);
+    // The camera position projected on the picture plane: each model axis contributes along the
+    // direction that side and up give it on the screen.
+    const double side[3] = {viewpoint.side.x, viewpoint.side.y, viewpoint.side.z};
+    const double up[3] = {viewpoint.up.x, viewpoint.up.y, viewpoint.up.z};
+    const double location[3] = {viewpoint.location.x, viewpoint.location.y, viewpoint.location.z};
+    double x = 0.0;
+    double y = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double angle = std::atan2(up[i], side[i]);
+        x += std::cos(angle) * location[i];
+        y += std::sin(angle) * location[i];
     }
-    FitWindow();
-}
 
-}  // namespace
+    API_3DWindowInfo settings;
+    settings.fixedSize = true;
+    settings.xScale = scale;
+    settings.yScale = scale;
+    settings.xOffset = 0.5 * width - x * scale;
+    settings.yOffset = -0.5 * height - y * scale;
+    return settings;
+}
 
 void DornavelPalette::SelectViewpoint(ACViewpoint viewpoint)
 {
