@@ -51,8 +51,29 @@
     return $("guids").value.split(/\s+/).filter(function (text) { return text !== ""; });
   }
 
+  // Promises waiting for a call-back, by name (the page's scripts, tests and people at a console
+  // can wait for the next one).
+  var callBackWaiters = {};
+  var selectionWaiters = [];
+
+  function nextCallBack(name) {
+    return new Promise(function (resolve) {
+      (callBackWaiters[name] = callBackWaiters[name] || []).push(resolve);
+    });
+  }
+
+  // Resolves with the selection fetched after the next "UpdateSelectedElements()".
+  function nextSelection() {
+    return new Promise(function (resolve) {
+      selectionWaiters.push(resolve);
+    });
+  }
+
   function record(name) {
     calledBack.push(name);
+    var waiting = callBackWaiters[name] || [];
+    callBackWaiters[name] = [];
+    waiting.forEach(function (resolve) { resolve(name); });
     var list = $("callback-list");
     if (list) {
       var item = document.createElement("li");
@@ -84,7 +105,11 @@
 
   window.UpdateSelectedElements = function () {
     record("UpdateSelectedElements");
-    fetchSelection().catch(function () {});
+    var waiting = selectionWaiters;
+    selectionWaiters = [];
+    fetchSelection().then(function (ids) {
+      waiting.forEach(function (resolve) { resolve(ids); });
+    }, function () {});
   };
   window.RequestFileName = function () {
     record("RequestFileName");
@@ -145,7 +170,12 @@
     });
   }
 
-  window.DornavelApp = { record: record, fetchSelection: fetchSelection };
+  window.DornavelApp = {
+    record: record,
+    fetchSelection: fetchSelection,
+    nextCallBack: nextCallBack,
+    nextSelection: nextSelection
+  };
 
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", wire);
   else wire();

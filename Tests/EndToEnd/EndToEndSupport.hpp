@@ -1,0 +1,31 @@
+// End-to-end tests: the built add-on module loaded the way the host loads it, its palette's browser
+// a real Chromium page showing the reference web app from a loopback server.
+#pragma once
+
+#include "ChromiumTestSupport.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+class EndToEndTest : public ChromiumTest {
+protected:
+    // Serves WebApp/, installs the Chromium engine and loads the module with the server's URL.
+    void SetUp() override;
+    // Unloads the module (the palette and its page go with it), then stops the servers.
+    void TearDown() override;
+
+    // Chooses the add-on's menu command and waits for the web app in the new palette.
+    void OpenPalette();
+    // The expression's JSON value in the palette's page (its Promise awaited), or "error: TEXT".
+    nlohmann::json Eval(const std::string& expression);
+    // A second server: another loopback port, so another origin than the web app's.
+    Emulator::StaticFileServer& OtherOrigin();
+
+    std::unique_ptr<Emulator::StaticFileServer> webApp;
+    std::unique_ptr<Emulator::StaticFileServer> otherOrigin;
+    std::unique_ptr<HostTesting::ScopedAddOn> addOn;
+    std::shared_ptr<Emulator::ChromiumBrowser> page;
+    std::string serviceURL = "http://127.0.0.1:9/api";
+};
