@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -410,6 +411,49 @@ TEST_F(ChromiumBridge, ABrowserThatDiesIsReportedAndNothingHangs)
     EXPECT_FALSE(victim.ExecuteJS(GS::UniString("1")));
     const Emulator::ChromiumBrowser::Evaluation evaluation = victim.Evaluate("1");
     EXPECT_FALSE(evaluation.ok);
+}
+
+TEST_F(ChromiumBridge, StoppingEndsTheWholeProcessGroupAndRemovesTheProfile)
+{
+    std::string error;
+    std::shared_ptr<Emulator::ChromiumProcess> own =
+        Emulator::ChromiumProcess::Start(ChromiumTesting::TestOptions(), &error);
+    ASSERT_TRUE(own != nullptr) << error;
+    const pid_t group = own->GetPid();
+    const std::string profile = own->GetProfileDir();
+    {
+        // A page makes the browser start its helper processes (renderer and the like).
+        Emulator::ChromiumBrowser user(own);
+        user.LoadURL(GS::UniString(server->GetBaseURL() + "page.html"));
+        ASSERT_TRUE(user.WaitForLoad());
+    }
+    ASSERT_TRUE(Emulator::ProcessGroupHasLiveMembers(group)) << "the browser runs in a process group of its own";
+    ASSERT_TRUE(std::filesystem::is_directory(profile));
+    own.reset();
+    EXPECT_FALSE(Emulator::ProcessGroupHasLiveMembers(group)) << "no process of the browser's group is left";
+    EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(ChromiumOrigin, OriginOfTheWebApplicationURL)
+{
+    struct Case {
+        const char* url;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/index.html", "http://127.0.0.1:8080"},
+        {"HTTP://LocalHost:8080/a?b#c", "http://localhost:8080"},
+        {"http://127.0.0.1:80/", "http://127.0.0.1"},  // default port is not written
+        {"https://app.example.com:443/x", "https://app.example.com"},
+        {"https://app.example.com:8443", "https://app.example.com:8443"},
+        {"http://user:secret@127.0.0.1:81/", "http://127.0.0.1:81"},  // no credentials
+        {"http://[::1]:8000/", "http://[::1]:8000"},
+        {"file:///srv/webapp/index.html", "file://"},
+        {"about:blank", ""},
+        {"no url", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Emulator::OriginOfURL(c.url), c.origin) << c.url;
 }
 
 }  // namespace

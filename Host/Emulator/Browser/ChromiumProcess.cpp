@@ -32,8 +32,9 @@ using Clock = std::chrono::steady_clock;
 std::mutex registryMutex;
 std::set<ChromiumProcess*>& Registry()
 {
-    static std::set<ChromiumProcess*> registry;
-    return registry;
+    // Never destroyed: the exit handler below may run after static destruction began.
+    static std::set<ChromiumProcess*>* registry = new std::set<ChromiumProcess*>();
+    return *registry;
 }
 
 void StopAllAtExit()
@@ -97,6 +98,29 @@ void CloseFd(int& fd)
 }
 
 }  // namespace
+
+bool ProcessGroupHasLiveMembers(pid_t group)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // "pid (command) state ppid pgrp ...": the command may hold anything but not the last ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &processGroup) == 3 &&
+            processGroup == long(group) && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
+}
 
 std::string OriginOfURL(const std::string& url)
 {
@@ -598,8 +622,12 @@ void ChromiumProcess::Stop()
                 Reap(std::chrono::milliseconds(5000));
             }
         }
-        // Helpers of the browser left in its group go too.
+        // Helpers of the browser left in its group go too. They are not our children (their
+        // parent or init reaps them), so look until every one of them has ended.
         kill(-pid, SIGKILL);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(3000);
+        while (ProcessGroupHasLiveMembers(pid) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         pid = -1;
     }
     CloseFd(fromBrowser);

@@ -60,6 +60,8 @@ public:
     const ChromiumOptions& GetOptions() const { return options; }
     const std::string& GetVersion() const { return version; }
     pid_t GetPid() const { return pid; }
+    // The fresh profile folder (--user-data-dir), removed by Stop.
+    const std::string& GetProfileDir() const { return profileDir; }
 
     // Closes the browser (politely, then by signal), reaps it and removes its profile. Idempotent.
     void Stop();
@@ -114,6 +116,9 @@ private:
     std::mutex reapMutex;
     std::mutex stopMutex;
 };
+
+// True while a process of the group has not ended (a zombie has ended; its parent reaps it).
+bool ProcessGroupHasLiveMembers(pid_t group);
 
 // The origin ("scheme://host[:port]") of an absolute URL, the way the browser reports it; "file://"
 // for file URLs; empty when the URL has none.
