@@ -38,7 +38,8 @@ ACAPI_EXPORT bool ACAPI_IsMainThread();
 //   ACAPI_Environment 'APPL' par1 API_ServerApplicationInfo*;  'GSPF' par1 API_SpecFolderID*,
 //     par2 IO::Location*;  'PROJ' par1 API_ProjectInfo*;  'GP3D' par1 API_3DProjectionInfo*;
 //     'CP3D' par1 API_3DProjectionInfo*, par2 bool* (points to true: change the projection kind
-//     only, keep the camera; null: set the whole projection);  'GW3D' / 'CW3D' par1
+//     only, keep the camera; null: set the kind and that kind's settings — the host keeps the
+//     perspective camera and the parallel matrix apart);  'GW3D' / 'CW3D' par1
 //     API_3DWindowInfo*;  'GC3D' par1 API_3DCutPlanesInfo* (the host allocates a new shape handle,
 //     the caller releases it);  'CC3D' par1 API_3DCutPlanesInfo* (the host copies the shapes).
 //   ACAPI_Automate 'CHWD' par1 API_WindowInfo*;  'ZTEL' par1 const GS::Array<API_Guid>*;

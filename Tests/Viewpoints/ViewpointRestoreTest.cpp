@@ -134,6 +134,28 @@ TEST_F(ViewpointRestoreTest, ParallelWindowOffsetsPlaceTheCameraPosition)
     }
 }
 
+TEST_F(ViewpointRestoreTest, ParallelRestoreZoomsFromTheKeptPerspectiveCamera)
+{
+    // The host keeps its perspective camera while the parallel matrix is set, so the zoom is taken
+    // from that camera's view cone: 400 / (10 * tan(45 degrees)) / 2.
+    Center = Vec(10, 0, 0);
+    host.projection.isPersp = true;
+    host.projection.u.persp.viewCone = 90.0;
+    Viewpoint viewpoint = ParallelFromFront(2.0);
+    viewpoint.location = Vec(10, 0, 10);  // 10 above the centre
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    EXPECT_FALSE(host.projection.isPersp);
+    EXPECT_TRUE(host.windowSettings.fixedSize);
+    EXPECT_DOUBLE_EQ(host.windowSettings.xScale, 20.0);
+    EXPECT_DOUBLE_EQ(host.windowSettings.yScale, 20.0);
+    // Front view: the camera's x and z place it on the screen.
+    EXPECT_NEAR(host.windowSettings.xOffset, 400.0 - 10 * 20.0, 1e-9);
+    EXPECT_NEAR(host.windowSettings.yOffset, -300.0 - 10 * 20.0, 1e-9);
+    EXPECT_EQ(host.frontWindow, APIWind_3DModelID);
+}
+
 TEST_F(ViewpointRestoreTest, ParallelCameraWithoutAUsableScaleKeepsTheWindowSettings)
 {
     struct Case {

@@ -122,11 +122,16 @@ GSErrCode ACAPI_Environment(API_EnvironmentID code, void* par1, void* par2, void
         auto* info = static_cast<API_3DProjectionInfo*>(par1);
         if (info == nullptr)
             return APIERR_BADPARS;
+        // The host keeps the perspective camera and the parallel matrix apart: a change sets the
+        // kind and the settings of that kind, and the other kind's settings wait for a switch back.
         const bool kindOnly = par2 != nullptr && *static_cast<bool*>(par2);
-        if (kindOnly)
-            host.projection.isPersp = info->isPersp;
-        else
-            host.projection = *info;
+        host.projection.isPersp = info->isPersp;
+        if (!kindOnly) {
+            if (info->isPersp)
+                host.projection.u.persp = info->u.persp;
+            else
+                host.projection.u.axono = info->u.axono;
+        }
         return NoError;
     }
     case APIEnv_Get3DWindowSetsID: {
