@@ -408,6 +408,7 @@ TEST_F(ChromiumBridge, ABrowserThatDiesIsReportedAndNothingHangs)
     ::kill(doomed->GetPid(), SIGKILL);
     EXPECT_TRUE(doomed->WaitUntil([&] { return !doomed->IsAlive(); }, std::chrono::milliseconds(10000)));
     EXPECT_NE(victim.GetState().find("stopped"), std::string::npos) << victim.GetState();
+    EXPECT_NE(victim.GetState().find("killed by signal 9"), std::string::npos) << victim.GetState();
     EXPECT_FALSE(victim.ExecuteJS(GS::UniString("1")));
     const Emulator::ChromiumBrowser::Evaluation evaluation = victim.Evaluate("1");
     EXPECT_FALSE(evaluation.ok);
@@ -432,6 +433,33 @@ TEST_F(ChromiumBridge, StoppingEndsTheWholeProcessGroupAndRemovesTheProfile)
     own.reset();
     EXPECT_FALSE(Emulator::ProcessGroupHasLiveMembers(group)) << "no process of the browser's group is left";
     EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(ChromiumStart, ABrowserThatCannotStartIsReportedAtOnce)
+{
+    struct Case {
+        const char* description;
+        const char* binary;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"no such binary", "/nonexistent/chromium", "no executable browser"},
+        // Starts, but never answers on the pipe: the exit is noticed, not waited out.
+        {"exits at once", "/bin/false", "exit status 1"},
+    };
+    for (const Case& c : cases) {
+        Emulator::ChromiumOptions options = ChromiumTesting::TestOptions();
+        options.binary = c.binary;
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        EXPECT_EQ(Emulator::ChromiumProcess::Start(options, &error), nullptr) << c.description;
+        EXPECT_NE(error.find(c.messagePart), std::string::npos) << c.description << ": " << error;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, options.startTimeout / 2) << c.description;
+        Emulator::ChromiumBrowser engine(nullptr, error);
+        EXPECT_FALSE(engine.IsUsable()) << c.description;
+        EXPECT_EQ(engine.GetState(), "failed: " + error) << c.description;
+        EXPECT_FALSE(engine.ExecuteJS(GS::UniString("1"))) << c.description;
+    }
 }
 
 TEST(ChromiumOrigin, OriginOfTheWebApplicationURL)

@@ -352,7 +352,7 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!alive) {
-            entry->reply.error = "the browser is not running (" + deathReason + ")";
+            entry->reply.error = "the browser is not running: " + deathReason;
             return entry->reply;
         }
         id = nextId++;
@@ -375,7 +375,7 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
     if (!done) {
         pending.erase(id);
         Reply late;
-        late.error = alive ? method + " had no reply in time" : "the browser is gone (" + deathReason + ")";
+        late.error = alive ? method + " had no reply in time" : "the browser is gone: " + deathReason;
         return late;
     }
     return entry->reply;
@@ -506,30 +506,28 @@ void ChromiumProcess::Dispatch(const std::string& text)
 
 void ChromiumProcess::Died(const std::string& reason)
 {
+    // How it ended belongs in the report; a browser that closed its pipe is about to exit.
+    if (!stopping)
+        Reap(std::chrono::milliseconds(2000));
     std::vector<std::shared_ptr<Pending>> failed;
+    std::string status;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!alive)
             return;
-        deathReason = reason;
+        deathReason = exitStatus.empty() ? reason : reason + " (" + exitStatus + ")";
+        status = deathReason;
         alive = false;
         for (auto& entry : pending) {
             entry.second->done = true;
             entry.second->reply.ok = false;
-            entry.second->reply.error = "the browser is gone (" + reason + ")";
+            entry.second->reply.error = "the browser is gone: " + deathReason;
             failed.push_back(entry.second);
         }
         pending.clear();
     }
-    if (!stopping) {
-        Reap(std::chrono::milliseconds(2000));
-        std::string status;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            status = deathReason;
-        }
+    if (!stopping)
         std::cerr << "chromium: the browser ended unexpectedly: " << status << "\n" << ReadLogTail();
-    }
     for (auto& entry : failed)
         if (entry->handler)
             entry->handler(entry->reply);
@@ -577,7 +575,7 @@ bool ChromiumProcess::Reap(std::chrono::milliseconds timeout)
     else if (WIFSIGNALED(status))
         text = "killed by signal " + std::to_string(WTERMSIG(status));
     std::lock_guard<std::mutex> stateLock(mutex);
-    deathReason = deathReason.empty() ? text : deathReason + " (" + text + ")";
+    exitStatus = text;
     return true;
 }
 

@@ -112,6 +112,7 @@ private:
     int nextListener = 1;
     std::map<int, std::pair<std::string, Listener>> listeners;
     std::string deathReason;
+    std::string exitStatus;  // once reaped
     bool reaped = false;
     std::mutex reapMutex;
     std::mutex stopMutex;
