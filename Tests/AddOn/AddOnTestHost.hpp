@@ -112,6 +112,17 @@ protected:
         return page->Call("DORNAPI", GS::UniString(function), argument);
     }
 
+    // The host operations called since the log was cleared, without the debug builds' thread checks.
+    std::vector<std::string> HostCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const Emulator::LoggedCall& call : host.GetLog()) {
+            if (call.operation != "ACAPI_IsMainThread")
+                calls.push_back(call.operation);
+        }
+        return calls;
+    }
+
     std::vector<std::string> AlertTexts() const
     {
         std::vector<std::string> texts;

@@ -72,7 +72,7 @@ TEST_F(ScriptBridgeTest, FunctionsNotYetBuiltRejectTheCallAndNameThemselves)
         EXPECT_FALSE(result.ok) << name;
         EXPECT_NE(result.error.find(name), std::string::npos) << name << ": " << result.error;
         EXPECT_NE(result.error.find("not available"), std::string::npos) << name << ": " << result.error;
-        EXPECT_TRUE(host.GetLog().empty()) << name << " asked the host for something";
+        EXPECT_TRUE(HostCalls().empty()) << name << " asked the host for something";
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(ScriptBridgeTest, StructureWhereATextBelongsEndsTheCallWithoutEffect)
     for (const Case& c : cases) {
         host.ClearLog();
         EXPECT_EQ(Describe(CallApi(c.function, Js(c.argument))), "error:Bad cast.") << c.function << c.argument;
-        EXPECT_TRUE(host.GetLog().empty()) << c.function << c.argument << " reached the host";
+        EXPECT_TRUE(HostCalls().empty()) << c.function << c.argument << " reached the host";
     }
     EXPECT_TRUE(host.alerts.empty());
     EXPECT_EQ(Palette().ifcFileName.ToUtf8(), "kept.ifc");
