@@ -1,5 +1,6 @@
 // The viewpoint JSON text the page stores, and the host's current section planes it carries.
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/TextHelpers.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 #include "Viewpoints/View3D.hpp"
 
@@ -12,10 +13,8 @@ namespace {
 // JSON has no infinities or NaN; such a value is written as null so the text stays valid.
 GS::UniString NumberText(double value)
 {
-    if (!std::isfinite(value))
-        return "null";
     char buffer[64];
-    if (!GS::valuetostr(value, buffer, sizeof(buffer)))
+    if (!std::isfinite(value) || !GS::valuetostr(value, buffer, sizeof(buffer)))
         return "null";
     return GS::UniString(buffer);
 }
@@ -27,37 +26,10 @@ GS::UniString IntegerText(Int64 value)
     return GS::UniString(buffer);
 }
 
-GS::UniString StringText(const GS::UniString& value)
-{
-    GS::UniString text;
-    if (JSON::JDOMStringWriter(false, 10).Write(JSON::StringValue(value), &text) != NoError)
-        return "\"\"";
-    return text;
-}
-
-GS::UniString VectorText(const API_Coord3D& v)
-{
-    return "{\"x\":" + NumberText(v.x) + ",\"y\":" + NumberText(v.y) + ",\"z\":" + NumberText(v.z) + "}";
-}
-
-GS::UniString Member(const char* key, const GS::UniString& value)
-{
-    return "\"" + GS::UniString(key) + "\":" + value;
-}
-
 GS::UniString ComponentArrayText(const GS::Array<GS::UniString>& components)
 {
-    // Appended in place: a selection or an exception list can hold the whole model.
-    GS::UniString text("[");
-    bool first = true;
-    for (const GS::UniString& component : components) {
-        if (!first)
-            text += ",";
-        text += component;
-        first = false;
-    }
-    text += "]";
-    return text;
+    // The component texts are JSON objects already and go in as they are.
+    return WrapString(JoinStrings(components, ","), "[", "]");
 }
 
 JSON::ValueRef NumberValue(double value)
@@ -96,33 +68,25 @@ GS::UniString SectionsText(const GS::Array<DornavelPalette::ACSection>& sections
 GS::UniString DornavelPalette::GetJsonStringFromViewpoint(ACViewpoint viewpoint)
 {
     GS::Array<GS::UniString> members;
-    members.Push(Member("cameraType", IntegerText(viewpoint.isPerspective ? 0 : 1)));
-    members.Push(Member("location", VectorText(viewpoint.location)));
-    members.Push(Member("direction", VectorText(viewpoint.direction)));
-    members.Push(Member("up", VectorText(viewpoint.up)));
-    members.Push(Member("cameraFactor", NumberText(viewpoint.cameraFactor)));
-    members.Push(Member("imageId", StringText(viewpoint.imageId)));
-    members.Push(Member("creatingTool", StringText(viewpoint.creatingTool)));
-    members.Push(Member("selectedGlobalIds", ComponentArrayText(GetSelectedElements())));
+    members.Push(GetJSONElementString("cameraType", IntegerText(viewpoint.isPerspective ? 0 : 1), true));
+    members.Push(GetJSONElementString("location", GetUniStringFromVector(viewpoint.location), true));
+    members.Push(GetJSONElementString("direction", GetUniStringFromVector(viewpoint.direction), true));
+    members.Push(GetJSONElementString("up", GetUniStringFromVector(viewpoint.up), true));
+    members.Push(GetJSONElementString("cameraFactor", NumberText(viewpoint.cameraFactor), true));
+    members.Push(GetJSONElementString("imageId", viewpoint.imageId, false));
+    members.Push(GetJSONElementString("creatingTool", viewpoint.creatingTool, false));
+    members.Push(GetJSONElementString("selectedGlobalIds", ComponentArrayText(GetSelectedElements()), true));
 
     // Without the element list the page gets no visibility at all rather than a wrong one.
     VisibilityProps visibility;
     if (GetVisibilityProps(&visibility)) {
-        members.Push(Member("visibility", IntegerText(visibility.visibility ? 1 : 0)));
-        members.Push(
-            Member("visbilityExceptionGlobalIds", ComponentArrayText(GetComponentInfos(visibility.exceptions))));
+        members.Push(GetJSONElementString("visibility", IntegerText(visibility.visibility ? 1 : 0), true));
+        members.Push(GetJSONElementString("visbilityExceptionGlobalIds",
+                                          ComponentArrayText(GetComponentInfos(visibility.exceptions)), true));
     }
 
-    members.Push(Member("sections", SectionsText(GetSections())));
-
-    GS::UniString text("{");
-    for (UIndex i = 0; i < members.GetSize(); ++i) {
-        if (i > 0)
-            text += ",";
-        text += members[i];
-    }
-    text += "}";
-    return text;
+    members.Push(GetJSONElementString("sections", SectionsText(GetSections()), true));
+    return WrapString(JoinStrings(members, ","), "{", "}");
 }
 
 GS::Array<DornavelPalette::ACSection> DornavelPalette::GetSections()
