@@ -1,6 +1,7 @@
 # People's entry points; CMake and CTest do the work.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
 .PHONY: setup configure build test demo bench format sanitize-address sanitize-thread clean

@@ -32,6 +32,7 @@ describe() {
         echo "    model centre: $center"
         echo "    front window: $(member '"frontWindow"' "$answer" | tr -d '"')"
         echo "    pages loaded: $(sed -n 's/.*"loadedURLs":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        echo "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
     *) echo "    ok" ;;
     esac
@@ -42,7 +43,9 @@ coproc HOST { exec "$host" --project "$root/Samples/SmallHouse.json" --data-root
     --temp-root "$work/temp" 2>"$work/host.log"; }
 host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
 status=0
-for command in state menu state menu state menu state quit; do
+# Opening the project again shows the add-on keeping the model's centre and telling the page.
+commands=(state menu state menu state menu state "open-project $root/Samples/SmallHouse.json" state quit)
+for command in "${commands[@]}"; do
     echo "> $command"
     printf '%s\n' "$command" >&"${HOST[1]}"
     if ! IFS= read -r -t 60 answer <&"${HOST[0]}"; then
