@@ -149,8 +149,8 @@ public:
     API_3DWindowInfo windowSettings;
     bool cutPlanesOn = false;
     std::vector<API_3DCutShapeType> cutPlanes;
-    Int32 zoomCount = 0;                // 'ZOOM' calls that succeeded
-    std::vector<API_Guid> lastZoomedTo; // the elements of the last 'ZTEL'
+    Int32 zoomCount = 0;                 // 'ZOOM' calls that succeeded
+    std::vector<API_Guid> lastZoomedTo;  // the elements of the last 'ZTEL'
 
     // ---- selection (element GUIDs in selection order)
     const std::vector<API_Guid>& GetSelection() const { return selection; }
@@ -199,7 +199,7 @@ public:
     GSResModule ownResModule = 1;
     // Resources read from a folder of the project's resource text files.
     bool LoadResources(const std::string& folder, std::string* error);
-    std::map<GSResID, std::vector<GS::UniString>> stringLists;  // string lists by id, items from 1
+    std::map<GSResID, std::vector<GS::UniString>> stringLists;    // string lists by id, items from 1
     std::map<GSResID, std::vector<GS::UniString>> menuResources;  // by id: the title, then items 1, 2, ...
     struct DialogResource {
         GS::UniString title;

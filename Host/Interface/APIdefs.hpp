@@ -291,12 +291,6 @@ enum API_DatabaseID : GSType {
     APIDb_GetElementInfoStringID = FourCC("GEIS")
 };
 
-enum API_GoodiesID : GSType {
-    APIAny_IFCGuidToAPIGuidID = FourCC("IGAG"),
-    APIAny_APIGuidToIFCGuidID = FourCC("AGIG")
-};
+enum API_GoodiesID : GSType { APIAny_IFCGuidToAPIGuidID = FourCC("IGAG"), APIAny_APIGuidToIFCGuidID = FourCC("AGIG") };
 
-enum API_InterfaceID : GSType {
-    APIIo_GetMenuItemFlagsID = FourCC("GMIF"),
-    APIIo_SetMenuItemFlagsID = FourCC("SMIF")
-};
+enum API_InterfaceID : GSType { APIIo_GetMenuItemFlagsID = FourCC("GMIF"), APIIo_SetMenuItemFlagsID = FourCC("SMIF") };

@@ -4,8 +4,8 @@
 #include "APIdefs.hpp"
 
 struct VisibilityProps {
-    bool visibility = false;              // more elements shown in the 3D window than hidden
-    GS::Array<API_Guid> exceptions;       // hidden ones when visibility is true, else shown ones
+    bool visibility = false;         // more elements shown in the 3D window than hidden
+    GS::Array<API_Guid> exceptions;  // hidden ones when visibility is true, else shown ones
 };
 
 // False (record untouched) when the element list cannot be read.
