@@ -106,8 +106,12 @@ bool ProcessGroupHasLiveMembers(pid_t group)
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
+        // A process may end while its file is read; getline turns that into a failed read instead
+        // of an exception from the stream buffer.
         std::ifstream file(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string stat;
+        if (!std::getline(file, stat))
+            continue;
         // "pid (command) state ppid pgrp ...": the command may hold anything but not the last ')'.
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos)
