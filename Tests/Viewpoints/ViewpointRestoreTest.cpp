@@ -286,6 +286,27 @@ TEST_F(ViewpointRestoreTest, UnreadablePlanesAreNotChanged)
     EXPECT_EQ(host.frontWindow, APIWind_3DModelID) << "the restore goes on";
 }
 
+TEST_F(ViewpointRestoreTest, RefusedPlanesChangeKeepsTheHostsPlanesAndReleasesTheShapes)
+{
+    API_3DCutShapeType plane;
+    plane.pc = 1.0;
+    plane.pd = 9.0;
+    host.cutPlanesOn = false;
+    host.cutPlanes = {plane};
+    host.InjectFault("CC3D");
+    Viewpoint viewpoint = PerspectiveAlongX();
+    viewpoint.sections.Push({Vec(5, 5, 3), Vec(0, 0, 1)});
+    viewpoint.sections.Push({Vec(1, 2, 0), Vec(0.6, 0.8, 0)});
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    EXPECT_FALSE(host.cutPlanesOn);
+    ASSERT_EQ(host.cutPlanes.size(), 1u);
+    EXPECT_EQ(host.cutPlanes[0].pd, 9.0);
+    EXPECT_EQ(Emulator::LiveHandleCount(), handlesAtStart) << "the old and the new shapes are released";
+    EXPECT_EQ(host.frontWindow, APIWind_3DModelID) << "the restore goes on";
+}
+
 TEST_F(ViewpointRestoreTest, FailingShowAllStopsAfterTheCamera)
 {
     ElementNo(2).shownIn3D = false;

@@ -2,19 +2,6 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Viewpoints/View3D.hpp"
 
-namespace {
-
-void ReleaseShapes(API_3DCutPlanesInfo* planes)
-{
-    if (planes->shapes != nullptr) {
-        GSHandle shapes = reinterpret_cast<GSHandle>(planes->shapes);
-        BMKillHandle(&shapes);
-        planes->shapes = nullptr;
-    }
-}
-
-}  // namespace
-
 void DornavelPalette::HighlightSelectedElements(const GS::Array<API_Neig>& neigs)
 {
     // A section plane could hide the very elements asked for: switch the planes off and show the
@@ -25,7 +12,7 @@ void DornavelPalette::HighlightSelectedElements(const GS::Array<API_Neig>& neigs
         if (ACAPI_Environment(APIEnv_Change3DCuttingPlanesID, &planes) == NoError)
             Open3DView();
     }
-    ReleaseShapes(&planes);
+    ReleaseCutPlaneShapes(&planes);
 
     ACAPI_Element_DeselectAll();
     if (!neigs.IsEmpty())

@@ -70,3 +70,12 @@ void FitWindow()
 {
     ACAPI_Automate(APIDo_ZoomID);
 }
+
+void ReleaseCutPlaneShapes(API_3DCutPlanesInfo* planes)
+{
+    if (planes->shapes == nullptr)
+        return;
+    GSHandle shapes = reinterpret_cast<GSHandle>(planes->shapes);
+    BMKillHandle(&shapes);
+    planes->shapes = nullptr;
+}

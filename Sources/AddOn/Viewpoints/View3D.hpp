@@ -15,3 +15,5 @@ void Open3DView();
 void Switch3DView(bool perspective);
 double GetMaxHalfLength();
 void FitWindow();
+// Releases the host memory handle of the plane shapes that a cutting-planes record holds, if any.
+void ReleaseCutPlaneShapes(API_3DCutPlanesInfo* planes);

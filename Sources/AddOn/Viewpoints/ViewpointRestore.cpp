@@ -155,11 +155,7 @@ void DornavelPalette::SetSections(ACViewpoint viewpoint)
     API_3DCutPlanesInfo planes;
     if (ACAPI_Environment(APIEnv_Get3DCuttingPlanesID, &planes) != NoError)
         return;
-    if (planes.shapes != nullptr) {
-        GSHandle old = reinterpret_cast<GSHandle>(planes.shapes);
-        BMKillHandle(&old);
-        planes.shapes = nullptr;
-    }
+    ReleaseCutPlaneShapes(&planes);
 
     GSHandle shapes = BMAllocateHandle(Int32(count * sizeof(API_3DCutShapeType)), ALLOCATE_CLEAR, 0);
     // Without memory for the shapes the request would carry a count without planes.
@@ -185,5 +181,5 @@ void DornavelPalette::SetSections(ACViewpoint viewpoint)
     planes.shapes = reinterpret_cast<API_3DCutShapeType**>(shapes);
     // The host copies the shapes, so the block is ours to release whatever it answers.
     ACAPI_Environment(APIEnv_Change3DCuttingPlanesID, &planes);
-    BMKillHandle(&shapes);
+    ReleaseCutPlaneShapes(&planes);
 }

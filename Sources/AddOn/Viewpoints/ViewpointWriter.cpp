@@ -105,9 +105,6 @@ GS::Array<DornavelPalette::ACSection> DornavelPalette::GetSections()
             sections.Push(section);
         }
     }
-    if (planes.shapes != nullptr) {
-        GSHandle shapes = reinterpret_cast<GSHandle>(planes.shapes);
-        BMKillHandle(&shapes);
-    }
+    ReleaseCutPlaneShapes(&planes);
     return sections;
 }
