@@ -316,6 +316,9 @@ ChromiumBrowser::~ChromiumBrowser()
             process->Send("Target.closeTarget", {{"targetId", state->targetId}});
     }
     state->process = nullptr;
+    // The state may outlive the engine for a moment in the reader thread's hands; the add-on's
+    // functions go now, while its module is still loaded.
+    state->objects.clear();
     // The process stops here when this page was its last user.
     process.reset();
 }
