@@ -32,6 +32,7 @@ GS::UniString GetWebApplicationURL()
 
 GS::UniString GetServiceAPIBaseURL()
 {
+    // Also the compiled-in default may end in "/".
     return WithoutTrailingSlash(Values().serviceURL);
 }
 
@@ -40,5 +41,5 @@ void DornavelConfigure(const char* webAppURL, const char* serviceURL)
     if (webAppURL != nullptr && *webAppURL != '\0')
         Values().webAppURL = GS::UniString(webAppURL);
     if (serviceURL != nullptr && *serviceURL != '\0')
-        Values().serviceURL = WithoutTrailingSlash(GS::UniString(serviceURL));
+        Values().serviceURL = GS::UniString(serviceURL);
 }
