@@ -195,7 +195,8 @@ TEST(ConsoleProgram, StateDescribesTheHostAndItsFolders)
     EXPECT_EQ(state["dataFolder"], console.DataRoot() + "/Dornavel/ArchiCAD");
     EXPECT_EQ(state["tempFolder"], console.TempRoot());
     EXPECT_EQ(state["shownIn3D"].size(), 16u) << "all sample elements but the hidden beam";
-    ASSERT_EQ(state["center"].size(), 3u);
+    // The project is opened after the add-on is loaded, so the add-on keeps the model's centre.
+    EXPECT_EQ(state["center"], Json::parse("[5.0,4.0,2.6]"));
     ASSERT_EQ(state["projection"]["matrix"].size(), 12u);
     for (const char* member : {"alerts", "executedJS", "loadedURLs", "windowSettings", "cuttingPlanes"})
         EXPECT_TRUE(state.contains(member)) << member;

@@ -1,4 +1,4 @@
-// dornavel-host: the emulated host as a program. It loads the resources, a project and the add-on,
+// dornavel-host: the emulated host as a program. It loads the resources and the add-on, opens a project,
 // then answers one command a line from standard input with one JSON line on standard output.
 //
 // Threads: the main thread runs the host's event loop and every command; the reader thread only
@@ -250,7 +250,7 @@ std::string MakeFreshFolder(const char* purpose)
     return pattern;
 }
 
-// Folders, language, resources and project, from the settings.
+// Folders, language and resources, from the settings.
 void PrepareHost(Context& context)
 {
     Settings& settings = context.settings;
@@ -270,11 +270,6 @@ void PrepareHost(Context& context)
         settings.resourcesDir.empty() ? Emulator::DefaultResourcesFolder() : settings.resourcesDir;
     if (!host.LoadResources(resources, &error))
         throw CommandError("resources: " + error);
-
-    Emulator::Project project;
-    if (!settings.projectPath.empty() && !Emulator::ReadProjectFile(settings.projectPath, &project, &error))
-        throw CommandError("project: " + error);
-    host.SetProject(std::move(project));
 }
 
 int Run(int argc, char** argv)
@@ -306,6 +301,13 @@ int Run(int argc, char** argv)
     std::string error;
     if (!module.Load(addOnPath, &error, context.settings.webAppURL, context.settings.serviceURL)) {
         std::cerr << ProgramName << ": the add-on " << addOnPath << " did not load: " << error << "\n";
+        return 1;
+    }
+    // As the host does at start: the add-on is loaded first, then the project is opened, so the
+    // add-on hears of the opening.
+    if (!context.settings.projectPath.empty() && !host.OpenProject(context.settings.projectPath, &error)) {
+        std::cerr << ProgramName << ": project: " << error << "\n";
+        module.Unload();
         return 1;
     }
     std::cerr << ProgramName << ": ready; data in " << context.settings.dataRoot << ", temporary files in "
