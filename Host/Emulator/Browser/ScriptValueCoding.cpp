@@ -85,8 +85,11 @@ DG::JSBaseRef Decode(const nlohmann::json& value, int depth)
     if (kind == "b" && payload.is_boolean())
         return GS::NewRef<DG::JSValue>(payload.get<bool>());
     if (kind == "i" && payload.is_number_integer()) {
-        const Int64 number = payload.get<Int64>();
-        if (number < std::numeric_limits<Int32>::min() || number > std::numeric_limits<Int32>::max())
+        // An unsigned number above the signed range would wrap into it when read as Int64.
+        const bool tooLarge = payload.is_number_unsigned() &&
+                              payload.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<Int32>::max());
+        const Int64 number = tooLarge ? 0 : payload.get<Int64>();
+        if (tooLarge || number < std::numeric_limits<Int32>::min() || number > std::numeric_limits<Int32>::max())
             Malformed();
         return GS::NewRef<DG::JSValue>(Int32(number));
     }
