@@ -3,6 +3,8 @@
 
 #include "JSON.hpp"
 
+#include <cmath>
+
 namespace {
 
 constexpr USize NumberTextBufferSize = 256;
@@ -49,14 +51,19 @@ GS::UniString GetJSONElementString(const GS::UniString& name, const GS::UniStrin
     return member + quoted;
 }
 
+GS::UniString GetJSONNumberString(double value)
+{
+    char buffer[NumberTextBufferSize] = {};
+    if (!std::isfinite(value) || !GS::valuetostr(value, buffer, NumberTextBufferSize))
+        return NoNumberText;
+    return GS::UniString(buffer);
+}
+
 GS::UniString GetUniStringFromVector(const API_Coord3D& point)
 {
     GS::Array<GS::UniString> members;
     const std::pair<const char*, double> coordinates[] = {{"x", point.x}, {"y", point.y}, {"z", point.z}};
-    for (const auto& [name, value] : coordinates) {
-        char buffer[NumberTextBufferSize] = {};
-        const bool converted = GS::valuetostr(value, buffer, NumberTextBufferSize);
-        members.Push(GetJSONElementString(name, converted ? GS::UniString(buffer) : GS::UniString(NoNumberText), true));
-    }
+    for (const auto& [name, value] : coordinates)
+        members.Push(GetJSONElementString(name, GetJSONNumberString(value), true));
     return WrapString(JoinStrings(members, ","), "{", "}");
 }

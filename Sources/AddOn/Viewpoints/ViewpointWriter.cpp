@@ -10,15 +10,6 @@
 
 namespace {
 
-// JSON has no infinities or NaN; such a value is written as null so the text stays valid.
-GS::UniString NumberText(double value)
-{
-    char buffer[64];
-    if (!std::isfinite(value) || !GS::valuetostr(value, buffer, sizeof(buffer)))
-        return "null";
-    return GS::UniString(buffer);
-}
-
 GS::UniString IntegerText(Int64 value)
 {
     char buffer[32];
@@ -72,7 +63,7 @@ GS::UniString DornavelPalette::GetJsonStringFromViewpoint(ACViewpoint viewpoint)
     members.Push(GetJSONElementString("location", GetUniStringFromVector(viewpoint.location), true));
     members.Push(GetJSONElementString("direction", GetUniStringFromVector(viewpoint.direction), true));
     members.Push(GetJSONElementString("up", GetUniStringFromVector(viewpoint.up), true));
-    members.Push(GetJSONElementString("cameraFactor", NumberText(viewpoint.cameraFactor), true));
+    members.Push(GetJSONElementString("cameraFactor", GetJSONNumberString(viewpoint.cameraFactor), true));
     members.Push(GetJSONElementString("imageId", viewpoint.imageId, false));
     members.Push(GetJSONElementString("creatingTool", viewpoint.creatingTool, false));
     members.Push(GetJSONElementString("selectedGlobalIds", ComponentArrayText(GetSelectedElements()), true));
