@@ -294,6 +294,13 @@ private:
     std::vector<GS::Ref<DG::JSObject>> objects;
 };
 
+// Both engines' call of a registered script function: the newest registration of an object name is
+// the one the page sees; an unknown name, and every exception the function raises, becomes the
+// error text. Main thread.
+InProcessBrowser::CallResult CallScriptFunction(const std::vector<GS::Ref<DG::JSObject>>& objects,
+                                                const GS::UniString& objectName, const GS::UniString& function,
+                                                const DG::JSBaseRef& argument);
+
 // Script values from and to JSON (for the console's `call` and for tests): integers stay
 // integers, null becomes a JSValue of null kind.
 DG::JSBaseRef JSValueFromJSON(const std::string& json);

@@ -210,18 +210,13 @@ void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payloa
         Settle(contextId, callId, false, RefusedOriginText);
         return;
     }
-    const std::string objectName = message.value("o", std::string());
-    const std::string functionName = message.value("f", std::string());
-    GS::Ref<DG::JSFunction> function;
-    for (const GS::Ref<DG::JSObject>& object : objects)
-        if (object->GetName() == GS::UniString(objectName))
-            function = object->GetFunction(GS::UniString(functionName));
-    if (function == nullptr) {
-        Settle(contextId, callId, false, "No function " + objectName + "." + functionName + ".");
-        return;
-    }
+    GS::UniString objectName;
+    GS::UniString functionName;
     DG::JSBaseRef argument;  // empty: the page passed no argument
     try {
+        // Members of the wrong kind raise here rather than in the event loop.
+        objectName = GS::UniString(message.value("o", std::string()));
+        functionName = GS::UniString(message.value("f", std::string()));
         const json arguments = message.value("a", json::array());
         if (!arguments.empty())
             argument = DecodeScriptValue(arguments[0]);
@@ -234,17 +229,16 @@ void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payloa
         ++honoured;
     }
     // Nothing the handler raises goes past this point: the page's Promise is rejected instead.
+    const InProcessBrowser::CallResult called = CallScriptFunction(objects, objectName, functionName, argument);
+    if (!called.ok) {
+        Settle(contextId, callId, false, called.error);
+        return;
+    }
     std::string result;
     try {
-        result = EncodeScriptValue(function->Call(argument)).dump(-1, ' ', true, json::error_handler_t::replace);
-    } catch (const GS::Exception& error) {
-        Settle(contextId, callId, false, error.GetMessage());
-        return;
+        result = EncodeScriptValue(called.value).dump(-1, ' ', true, json::error_handler_t::replace);
     } catch (const std::exception& error) {
         Settle(contextId, callId, false, error.what());
-        return;
-    } catch (...) {
-        Settle(contextId, callId, false, "Unknown error.");
         return;
     }
     Settle(contextId, callId, true, result);

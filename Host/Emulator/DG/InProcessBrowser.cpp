@@ -36,12 +36,19 @@ bool InProcessBrowser::ExecuteJS(const GS::UniString& /*script*/)
 InProcessBrowser::CallResult InProcessBrowser::Call(const GS::UniString& objectName, const GS::UniString& function,
                                                     const DG::JSBaseRef& argument)
 {
-    CallResult result;
     if (!Host::Get().GetEventLoop().IsMainThread()) {
+        CallResult result;
         result.error = "Script functions are called on the main thread only.";
         return result;
     }
-    // The newest registration of a name is the one the page sees.
+    return CallScriptFunction(objects, objectName, function, argument);
+}
+
+InProcessBrowser::CallResult CallScriptFunction(const std::vector<GS::Ref<DG::JSObject>>& objects,
+                                                const GS::UniString& objectName, const GS::UniString& function,
+                                                const DG::JSBaseRef& argument)
+{
+    InProcessBrowser::CallResult result;
     GS::Ref<DG::JSObject> object;
     for (auto it = objects.rbegin(); it != objects.rend() && object == nullptr; ++it) {
         if ((*it)->GetName() == objectName)
