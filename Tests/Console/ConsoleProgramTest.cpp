@@ -222,6 +222,7 @@ TEST(ConsoleProgram, FaultyCommandsAnswerErrorsAndChangeNothing)
         {"calling before the palette exists", "call GetSelectedElements", ""},
         {"a call argument that is no JSON", "call HighlightElements [1,", "not JSON"},
         {"waiting for a call-back that never comes", "wait-js NeverCalled() 0.2", "NeverCalled()"},
+        {"a wait longer than a day", "wait-js NeverCalled() 1e300", "at most"},
         {"opening a missing project", "open-project /nonexistent/project.json", "/nonexistent/project.json"},
     };
     for (const Case& c : cases) {

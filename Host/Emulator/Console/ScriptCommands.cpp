@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* ScriptObjectName = "DORNAPI";
 constexpr double DefaultWaitSeconds = 10.0;
+// Longer waits would overflow the clock's arithmetic.
+constexpr double MaxWaitSeconds = 86400.0;
 
 Json Call(Context&, const CommandLine& line)
 {
@@ -55,6 +57,8 @@ Json WaitJS(Context& context, const CommandLine& line)
         char* end = nullptr;
         const double value = std::strtod(last.c_str(), &end);
         if (end != last.c_str() && *end == '\0' && std::isfinite(value) && value >= 0.0) {
+            if (value > MaxWaitSeconds)
+                throw CommandError("SECONDS must be at most " + Json(MaxWaitSeconds).dump());
             seconds = value;
             text = line.rest.substr(0, line.rest.size() - last.size());
             text.erase(text.find_last_not_of(" \t") + 1);
