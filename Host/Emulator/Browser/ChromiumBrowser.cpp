@@ -576,11 +576,6 @@ std::shared_ptr<ChromiumProcess> AcquireChromium(const ChromiumOptions& options,
     return process;
 }
 
-bool IsChromiumRunning(const std::shared_ptr<ChromiumProcess>& process)
-{
-    return process && process->IsAlive();
-}
-
 void InstallChromiumBrowserEngine(const ChromiumOptions& options)
 {
     Host::Get().SetBrowserEngineFactory([options](DG::BrowserBase&) -> std::shared_ptr<DG::BrowserEngine> {

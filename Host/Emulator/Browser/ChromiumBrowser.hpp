@@ -17,7 +17,6 @@ class ChromiumProcess;
 // A running Chromium process that pages can share. Null and *error when it cannot start. The same
 // process is handed out while anybody holds it, so that a test program starts the browser once.
 std::shared_ptr<ChromiumProcess> AcquireChromium(const ChromiumOptions& options, std::string* error);
-bool IsChromiumRunning(const std::shared_ptr<ChromiumProcess>& process);
 
 // Threads: LoadURL, RegisterAsynchJSObject and SetContextMenuEnabled on the main thread (the
 // browser item's thread); ExecuteJS, Evaluate, WaitForLoad and Screenshot on any thread. Page calls

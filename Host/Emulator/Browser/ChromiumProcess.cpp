@@ -177,7 +177,6 @@ std::shared_ptr<ChromiumProcess> ChromiumProcess::Start(const ChromiumOptions& o
         process->Stop();
         return nullptr;
     }
-    process->version = reply.result.value("product", std::string());
     return process;
 }
 

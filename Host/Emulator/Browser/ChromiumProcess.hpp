@@ -57,8 +57,6 @@ public:
     bool IsAlive() const { return alive.load(); }
     // "running", or why the browser is gone.
     std::string GetState() const;
-    const ChromiumOptions& GetOptions() const { return options; }
-    const std::string& GetVersion() const { return version; }
     pid_t GetPid() const { return pid; }
     // The fresh profile folder (--user-data-dir), removed by Stop.
     const std::string& GetProfileDir() const { return profileDir; }
@@ -90,7 +88,6 @@ private:
     };
 
     ChromiumOptions options;
-    std::string version;
     std::string profileDir;
     pid_t pid = -1;
     int toBrowser = -1;
