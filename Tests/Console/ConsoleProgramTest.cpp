@@ -35,8 +35,9 @@ public:
                                               "--temp-root",
                                               temp.Path()};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        // Close-on-exec: another console started meanwhile must not hold this one's pipes open.
         int input[2], output[2];
-        if (pipe(input) != 0 || pipe(output) != 0)
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
             return;
         pid = fork();
         if (pid == 0) {
