@@ -476,6 +476,7 @@ TEST(ChromiumOrigin, OriginOfTheWebApplicationURL)
         {"https://app.example.com:8443", "https://app.example.com:8443"},
         {"http://user:secret@127.0.0.1:81/", "http://127.0.0.1:81"},  // no credentials
         {"http://[::1]:8000/", "http://[::1]:8000"},
+        {R"(http://evil.test\@127.0.0.1:81/)", "http://evil.test"},  // the host ends at the backslash
         {"file:///srv/webapp/index.html", "file://"},
         {"about:blank", ""},
         {"no url", ""},

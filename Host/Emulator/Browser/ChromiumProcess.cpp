@@ -136,7 +136,9 @@ std::string OriginOfURL(const std::string& url)
     if (scheme == "file")
         return "file://";
     const std::size_t hostStart = schemeEnd + 3;
-    std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+    // The browser ends the host of a web URL at a backslash too, so the origin must as well.
+    const bool web = scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss";
+    std::size_t hostEnd = url.find_first_of(web ? "/?#\\" : "/?#", hostStart);
     std::string authority =
         url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
     const std::size_t at = authority.rfind('@');
