@@ -7,6 +7,7 @@
 #include "ResourceIds.hpp"
 #include "Settings.hpp"
 #include "StorageLayout.hpp"
+#include "Viewpoints/ElementIdentity.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -24,9 +25,6 @@ constexpr const char* UpdateSelectedElementsCallBack = "UpdateSelectedElements()
 constexpr const char* RequestFileNameCallBack = "RequestFileName()";
 constexpr const char* GermanLanguageCode = "GER";
 constexpr const char* ResourcesFolderName = "resources";
-
-// Every element type, without filtering.
-constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
 
 // The host knows the palette's registration by a number derived from its identity.
 Int32 PaletteReferenceNumber()

@@ -64,7 +64,7 @@ GS::Array<GS::UniString> DornavelPalette::GetElementInfos(const GS::Array<API_Ne
 GS::Array<API_Element> DornavelPalette::GetElementInfos()
 {
     GS::Array<API_Guid> guids;
-    if (ACAPI_Element_GetElemList(API_ZombieElemID, &guids, APIFilt_None, APIVarId_Generic, APINULLGuid) != NoError)
+    if (ACAPI_Element_GetElemList(AllElementTypes, &guids, APIFilt_None, APIVarId_Generic, APINULLGuid) != NoError)
         return {};
     GS::Array<API_Element> elements;
     elements.EnsureCapacity(guids.GetSize());

@@ -25,7 +25,7 @@ API_Guid GetElementGuidFromIfcGuid(const GS::UniString& ifcGuid)
     // Not an element of its own: imported elements keep the GUID of their source as IFC identifier,
     // and several may share it; the first one the host can read stands for all.
     GS::Array<API_Guid> carriers;
-    if (ACAPI_Element_GetElemListByIFCIdentifier(API_ZombieElemID, converted, &carriers) != NoError)
+    if (ACAPI_Element_GetElemListByIFCIdentifier(AllElementTypes, converted, &carriers) != NoError)
         return APINULLGuid;
     for (const API_Guid& guid : carriers) {
         if (ElementExists(guid))
@@ -55,7 +55,7 @@ GS::Array<API_Guid> GetAllElements(bool shownIn3DOnly)
 {
     GS::Array<API_Guid> guids;
     // An unreadable list simply gives no elements.
-    ACAPI_Element_GetElemList(API_ZombieElemID, &guids, shownIn3DOnly ? APIFilt_In3D : APIFilt_None, APIVarId_Generic,
+    ACAPI_Element_GetElemList(AllElementTypes, &guids, shownIn3DOnly ? APIFilt_In3D : APIFilt_None, APIVarId_Generic,
                               APINULLGuid);
     return guids;
 }

@@ -3,6 +3,9 @@
 
 #include "APIdefs.hpp"
 
+// The host reads the zombie type as "every element type" in its element lists.
+constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
+
 // The null GUID when the text names no element.
 API_Guid GetElementGuidFromIfcGuid(const GS::UniString& ifcGuid);
 // Found elements in input order; texts that name none go to *notFound when it is given.

@@ -1,6 +1,7 @@
 // Questions and commands about the host's 3D view: which elements it shows, whether it is in
 // front, its projection kind, its pixel size and fitting it to its content. Main thread.
 #include "View3D.hpp"
+#include "ElementIdentity.hpp"
 
 #include "ACAPinc.hpp"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-// Every element type, without filtering.
-constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
 constexpr GSFlags ShownIn3DFilter = APIFilt_In3D;
 constexpr API_WindowTypeID ModelWindow3D = APIWind_3DModelID;
 
