@@ -1,0 +1,22 @@
+// Inside the drawing engine: a view of a scene drawn with cairo into a rectangle of a surface.
+#pragma once
+
+#include "Drawing/Geometry.hpp"
+
+#include <cairo.h>
+
+#include <string>
+
+namespace Drawing::Detail {
+
+struct KindStyle {
+    double red, green, blue;  // fill colour, 0 to 1
+    int dxfColour;            // AutoCAD colour index of the kind's layer
+};
+const KindStyle& StyleOf(const std::string& kind);
+
+// Draws the view into `area` on a white ground; the scene and view must have passed
+// CheckDrawing. Answers cairo's failure, if any.
+DrawResult RenderView(cairo_t* cr, const Scene& scene, const View& view, const Rect& area);
+
+}  // namespace Drawing::Detail
