@@ -25,7 +25,7 @@ bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 sanitize-address:
-	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug"
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug"
 
 sanitize-thread:
 	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug"

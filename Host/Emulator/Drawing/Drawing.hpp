@@ -6,8 +6,9 @@
 // temporary file beside the target and moves it into place only when the whole file was written,
 // so a failure never leaves a broken or half-written file and keeps an earlier file of that name.
 //
-// Threads: the functions share no state; any thread may call them, several at once, as long as
-// each call has its own scene (or scenes nobody changes meanwhile).
+// Threads: any thread may call the writers, several at once; they take turns on one lock inside
+// the engine (the libraries below share process-wide caches). A scene must not change while a
+// writer draws it.
 #pragma once
 
 #include "Drawing/Camera.hpp"

@@ -131,6 +131,7 @@ void WriteTables(DL_Dxf& dxf, DL_WriterA& dw, const std::vector<std::pair<std::s
 
 DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
 {
+    const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
     if (kind == ViewKind::Model3D)
         return DrawResult{DrawError::BadView, "DXF drawings are made of floor plans and sections only"};
     const View view{kind, Camera()};

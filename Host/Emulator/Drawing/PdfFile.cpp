@@ -40,6 +40,7 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
 DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, const std::string& path,
                     const std::string& title)
 {
+    const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
     if (DrawResult result = Detail::CheckDrawing(scene, view); !result)
         return result;
     if (DrawResult result = CheckPage(page); !result)

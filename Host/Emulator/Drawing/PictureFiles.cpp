@@ -128,6 +128,7 @@ bool Compress(cairo_surface_t* picture, int quality, unsigned char* row, unsigne
 
 DrawResult WritePng(const Scene& scene, const View& view, int width, int height, const std::string& path)
 {
+    const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
     SurfacePointer picture;
     if (DrawResult result = RenderPicture(scene, view, width, height, &picture); !result)
         return result;
@@ -145,6 +146,7 @@ DrawResult WritePng(const Scene& scene, const View& view, int width, int height,
 
 DrawResult WriteJpeg(const Scene& scene, const View& view, int width, int height, const std::string& path, int quality)
 {
+    const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
     if (quality < 1 || quality > 100)
         return DrawResult{DrawError::BadSize, "JPEG quality " + std::to_string(quality) + " is not from 1 to 100"};
     SurfacePointer picture;

@@ -305,6 +305,12 @@ void Render3D(cairo_t* cr, const Scene& scene, const Camera& camera, const Rect&
 
 }  // namespace
 
+std::mutex& DrawingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 const KindStyle& StyleOf(const std::string& kind)
 {
     for (const NamedStyle& named : Styles)

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <mutex>
 #include <string>
 
 namespace Drawing::Detail {
@@ -14,6 +15,11 @@ struct KindStyle {
     int dxfColour;            // AutoCAD colour index of the kind's layer
 };
 const KindStyle& StyleOf(const std::string& kind);
+
+// Held by every writer for its whole call. cairo, fontconfig and the C library's time zone keep
+// caches shared by the whole process, synchronised in ways that checking tools cannot see; the
+// host draws on its main thread anyway, so taking turns costs nothing and leaves no doubt.
+std::mutex& DrawingLock();
 
 // Draws the view into `area` on a white ground; the scene and view must have passed
 // CheckDrawing. Answers cairo's failure, if any.
