@@ -21,6 +21,7 @@ namespace Drawing {
 // with v_0 to the right of the picture, v_1 up and v_2 towards the viewer, who looks along −v_2.
 // The identity matrix is thus the plan seen from above. The projected model is fitted into the
 // picture (as the host's zoom to fit does), so the matrix's scale and translation do not move it.
+// A default camera is the host's initial 3D view: from the south-west and above, at the origin.
 struct Camera {
     enum class Kind { Perspective, Parallel };
     Kind kind = Kind::Perspective;
