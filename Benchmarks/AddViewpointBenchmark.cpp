@@ -19,18 +19,18 @@ void PrepareHost(std::size_t count)
     host.Reset();
     host.GetEventLoop().AdoptCurrentThread();
     std::string error;
-    host.LoadResources(Emulator::DefaultResourcesFolder(), &error);
+    host.registrations.LoadResources(Emulator::DefaultResourcesFolder(), &error);
     Emulator::Project project = Emulator::GenerateProject(count);
     std::vector<API_Guid> selection;
     for (std::size_t i = 0; i < project.elements.size(); i += 100)
         selection.push_back(project.elements[i].guid);
-    host.SetProject(std::move(project));
-    host.SetSelection(std::move(selection));
-    host.cutPlanesOn = true;
+    host.model.SetProject(std::move(project));
+    host.model.SetSelection(std::move(selection));
+    host.views.cutPlanesOn = true;
     API_3DCutShapeType plane;
     plane.pc = 1.0;
     plane.pd = 3.0;
-    host.cutPlanes = {plane};
+    host.views.cutPlanes = {plane};
     if (!DornavelPalette::HasInstance())
         DornavelPalette::CreateInstance();
     DornavelPalette::GetInstance().snapshotResponse = "benchmark-image";
@@ -40,7 +40,7 @@ void PrepareHost(std::size_t count)
 void ClearLog(benchmark::State& state)
 {
     state.PauseTiming();
-    Emulator::Host::Get().ClearLog();
+    Emulator::Host::Get().calls.Clear();
     state.ResumeTiming();
 }
 

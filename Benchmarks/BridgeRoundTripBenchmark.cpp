@@ -5,7 +5,7 @@
 //
 //   BridgeRoundTripBenchmark [CALLS_PER_ROUND [ROUNDS]]
 #include "Browser/ChromiumBrowser.hpp"
-#include "Browser/StaticFileServer.hpp"
+#include "Servers/StaticFileServer.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,12 @@
 
 #include "GSRoot.hpp"
 
+namespace Emulator {
+class FrameworkAccess;  // the host's own side of the framework
+}  // namespace Emulator
+
+// Every operation of the framework runs on the host's main thread; the host refuses calls from
+// other threads.
 namespace DG {
 
 class Panel;
@@ -66,16 +72,16 @@ public:
     GSResID GetResourceId() const { return resId; }
     Int32 GetId() const { return id; }
 
-    // Host side: deliver panel events to the observers (only while processing events).
-    void NotifyResized(Int16 dx, Int16 dy);
-    bool NotifyCloseRequested();
-
 protected:
     void RegisterItem(Item* item);
     void UnregisterItem(Item* item);
     friend class Item;
 
 private:
+    friend class Emulator::FrameworkAccess;
+    void NotifyResized(Int16 dx, Int16 dy);
+    bool NotifyCloseRequested();
+
     GSResModule resModule;
     GSResID resId;
     Int32 id;
@@ -94,6 +100,7 @@ public:
     Item& operator=(const Item&) = delete;
 
     Int16 GetIndex() const { return index; }
+    // Only between the panel's BeginMoveResizeItems and EndMoveResizeItems.
     void Resize(Int16 dx, Int16 dy);
     Int16 GetWidth() const { return width; }
     Int16 GetHeight() const { return height; }
@@ -115,7 +122,8 @@ public:
     Palette(GSResModule resModule, GSResID resId, GSResModule dialogIconModule, const GS::Guid& guid);
     ~Palette() override;
 
-    // The host's modeless-window show; refCon is handed to the host as it is.
+    // The host's modeless-window show; refCon is handed to the host as it is. The host shows only
+    // palettes registered as modeless windows (ACAPI_RegisterModelessWindow with this identity).
     void Show(Int32 refCon);
     void Hide();
     bool IsVisible() const { return visible; }
@@ -226,12 +234,11 @@ public:
     void SetContextMenuEnabled(bool enabled);
     // The page receives each function's result asynchronously (as a Promise).
     bool RegisterAsynchJSObject(const GS::Ref<JSObject>& object);
-    // Evaluates the text in the page's global scope. May be called from any thread.
+    // Evaluates the text in the page's global scope.
     bool ExecuteJS(const GS::UniString& script);
 
-    BrowserEngine& GetEngine() const { return *engine; }
-
 private:
+    friend class Emulator::FrameworkAccess;
     std::shared_ptr<BrowserEngine> engine;
     GS::UniString url;  // the last URL loaded through this browser
 };
@@ -259,12 +266,10 @@ public:
     bool Invoke();
     ModalResponse GetResult() const { return result; }
 
-protected:
-    // Called by Invoke with the text the host (or a test) answers for this dialog.
-    virtual void DialogAnswered(const GS::UniString& answer);
-
 private:
+    friend class Emulator::FrameworkAccess;
     ModalResponse result = Cancel;
+    GS::UniString answer;  // what the user entered, for the dialog's items
 };
 
 }  // namespace DG

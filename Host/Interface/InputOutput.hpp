@@ -103,9 +103,9 @@ public:
 
 GS_EXPORT extern const FileSystem fileSystem;
 
-// Walks a folder tree depth first, files and folders of a folder in name order. FileFound and
-// FolderFound return false to skip (a skipped folder is not entered). GetCurrentParent() is the
-// folder whose entry is being reported.
+// Walks a folder tree depth first, files and folders of a folder in name order; every folder found
+// is entered. FileFound and FolderFound answer true to go on; false ends the whole walk, and DoIt
+// then answers NoError. GetCurrentParent() is the folder whose entry is being reported.
 class GS_EXPORT TreeEnumerator {
 public:
     virtual ~TreeEnumerator();

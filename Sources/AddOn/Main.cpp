@@ -51,6 +51,8 @@ GSErrCode Initialize()
 
 GSErrCode FreeData()
 {
-    // The palette lives on until the module's static destruction.
+    // The palette lives on until the module's static destruction; its request to keep the module
+    // in memory ends here, so that only transfers still running hold the unload back.
+    DornavelPalette::ReleaseKeepInMemory();
     return NoError;
 }

@@ -23,8 +23,8 @@ json Components(const json& texts)
 TEST_F(EndToEndTest, WebAppDrivesTheHostThroughTheAddOn)
 {
     AddElements(3);
-    const Emulator::Element first = host.GetProject().elements[0];
-    const Emulator::Element second = host.GetProject().elements[1];
+    const Emulator::Element first = host.model.GetProject().elements[0];
+    const Emulator::Element second = host.model.GetProject().elements[1];
     OpenPalette();
     ASSERT_FALSE(HasFatalFailure());
 
@@ -33,7 +33,7 @@ TEST_F(EndToEndTest, WebAppDrivesTheHostThroughTheAddOn)
     // Highlighting makes the elements the host's selection, which the page reads back.
     const std::string firstIfc = Emulator::IfcGuidFromGuid(first.guid);
     EXPECT_EQ(Eval("DORNAPI.HighlightElements(['" + firstIfc + "', '', 7])"), json(true));
-    EXPECT_EQ(host.GetSelection(), std::vector<API_Guid>{first.guid});
+    EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{first.guid});
     EXPECT_EQ(Components(Eval("DORNAPI.GetSelectedElements()")), json::array({Component(first)}));
 
     // Following the selection: the user selects in the host, the page hears of it and fetches it.
@@ -68,7 +68,7 @@ DORNAPI.AlertAPI('from elsewhere').then(v => parent.postMessage(['resolved', v],
         document.body.appendChild(frame);
     }))");
     EXPECT_EQ(answer, json::array({"rejected", "Calls are accepted only from the web application's origin."}));
-    EXPECT_TRUE(host.alerts.empty()) << "the refused call must not reach the host";
+    EXPECT_TRUE(host.ui.alerts.empty()) << "the refused call must not reach the host";
     EXPECT_EQ(page->GetRefusedCallCount(), 1);
 }
 

@@ -4,7 +4,7 @@
 
 #include "Browser/ChromiumBrowser.hpp"
 #include "Browser/ChromiumOptions.hpp"
-#include "Browser/StaticFileServer.hpp"
+#include "Servers/StaticFileServer.hpp"
 #include "HostFixture.hpp"
 
 #include <memory>

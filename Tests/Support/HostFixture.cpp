@@ -41,8 +41,9 @@ ScopedAddOn::ScopedAddOn(const std::string& webAppURL, const std::string& servic
 
 ScopedAddOn::~ScopedAddOn()
 {
-    if (module.IsLoaded())
-        module.Unload();
+    std::string report;
+    if (module.IsLoaded() && !module.Unload(&report))
+        ADD_FAILURE() << report;
 }
 
 }  // namespace HostTesting
@@ -84,16 +85,16 @@ void HostTest::SetUp()
 {
     host.Reset();
     host.GetEventLoop().AdoptCurrentThread();
-    host.SetBrowserEngineFactory(nullptr);
+    host.browsers.SetBrowserEngineFactory(nullptr);
     dataRoot = std::make_unique<HostTesting::TemporaryFolder>("dornavel-data");
     tempRoot = std::make_unique<HostTesting::TemporaryFolder>("dornavel-temp");
-    host.SetDataRoot(dataRoot->Path());
-    host.SetTempRoot(tempRoot->Path());
+    host.environment.SetDataRoot(dataRoot->Path());
+    host.environment.SetTempRoot(tempRoot->Path());
     // The resources are optional here so that tests of the bare host run without them.
     std::error_code ignored;
     if (std::filesystem::is_directory(Emulator::DefaultResourcesFolder(), ignored)) {
         std::string error;
-        EXPECT_TRUE(host.LoadResources(Emulator::DefaultResourcesFolder(), &error)) << error;
+        EXPECT_TRUE(host.registrations.LoadResources(Emulator::DefaultResourcesFolder(), &error)) << error;
     }
     handlesAtStart = Emulator::LiveHandleCount();
 }
@@ -102,8 +103,18 @@ void HostTest::TearDown()
 {
     // Work posted by the test must not run in the next one.
     host.GetEventLoop().RunPending();
+    CheckHostRules();
     tempRoot.reset();
     dataRoot.reset();
+}
+
+void HostTest::CheckHostRules()
+{
+    for (const Emulator::ThreadViolation& violation : host.calls.TakeThreadViolations())
+        ADD_FAILURE() << "the host's thread rule was broken: " << violation.operation << " (" << violation.arguments
+                      << ") was called on thread \"" << violation.thread << "\"";
+    for (const Emulator::Misuse& misuse : host.calls.TakeMisuses())
+        ADD_FAILURE() << "the host refused " << misuse.operation << ": " << misuse.reason;
 }
 
 Emulator::Element& HostTest::AddElement(int n, const std::string& id, API_ElemTypeID type)
@@ -114,8 +125,8 @@ Emulator::Element& HostTest::AddElement(int n, const std::string& id, API_ElemTy
     element.typeName = TypeName(type);
     element.id = GS::UniString(id);
     element.box = API_Box3D{double(n), 0.0, 0.0, double(n) + 1.0, 1.0, 1.0};
-    host.GetProject().elements.push_back(element);
-    return host.GetProject().elements.back();
+    host.model.GetProject().elements.push_back(element);
+    return host.model.GetProject().elements.back();
 }
 
 void HostTest::AddElements(int count)

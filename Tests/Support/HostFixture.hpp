@@ -30,7 +30,8 @@ private:
 // A fixed element GUID whose last group is `n` (distinct for distinct n).
 API_Guid TestGuid(int n);
 
-// Loads DefaultAddOnPath() for the scope; unloads it (FreeData, dlclose) at the end.
+// Loads DefaultAddOnPath() for the scope; unloads it (FreeData, the wait, dlclose) at the end,
+// and fails the test when the add-on would not let go of its module.
 class ScopedAddOn {
 public:
     explicit ScopedAddOn(const std::string& webAppURL = std::string(), const std::string& serviceURL = std::string());
@@ -51,11 +52,17 @@ private:
 
 // Every test starts with a host as freshly started: reset state, the test thread as main thread,
 // the default (in-process) browser engine, data root and temporary root in fresh folders that are
-// removed afterwards, and the add-on's resources when they exist.
+// removed afterwards, and the add-on's resources when they exist. Every test fails when a host
+// rule was broken meanwhile: a main-thread operation called on another thread, or a call the
+// host refused as a misuse. A test that breaks one on purpose takes the record
+// (host.calls.TakeThreadViolations(), TakeMisuses()).
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Fails the test for every thread violation and misuse recorded so far, and forgets them.
+    void CheckHostRules();
 
     // Appends element `n` (GUID HostTesting::TestGuid(n)) to the project; box (n, 0, 0)-(n+1, 1, 1).
     Emulator::Element& AddElement(int n, const std::string& id = std::string(), API_ElemTypeID type = API_WallID);

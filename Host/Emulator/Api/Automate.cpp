@@ -1,79 +1,100 @@
 // ACAPI_Automate: window changes, zooming and 3D visibility.
-#include "ApiText.hpp"
-#include "Emulator.hpp"
+#include "Api/Dispatch.hpp"
 
 #include <algorithm>
 
-using Emulator::Host;
+namespace Emulator {
 
 namespace {
 
-std::string GuidListText(const GS::Array<API_Guid>* guids)
+std::string WindowText(const void* par1, const void*)
 {
+    return par1 == nullptr ? "null" : std::to_string(int(static_cast<const API_WindowInfo*>(par1)->typeID));
+}
+
+std::string GuidListText(const void* par1, const void*)
+{
+    auto* guids = static_cast<const GS::Array<API_Guid>*>(par1);
     if (guids == nullptr)
         return "null";
     std::string text;
     for (const API_Guid& guid : *guids)
-        text += (text.empty() ? "" : ", ") + Emulator::GuidText(guid);
+        text += (text.empty() ? "" : ", ") + GuidText(guid);
     return text;
 }
 
-GSErrCode ZoomToElements(Host& host, const GS::Array<API_Guid>* guids)
+GSErrCode ChangeWindow(Host& host, void* par1, void*, void*)
 {
+    auto* info = static_cast<API_WindowInfo*>(par1);
+    if (info == nullptr)
+        return APIERR_BADPARS;
+    host.views.frontWindow = info->typeID;
+    return NoError;
+}
+
+GSErrCode Zoom(Host& host, void*, void*, void*)
+{
+    ++host.views.zoomCount;
+    return NoError;
+}
+
+GSErrCode ZoomToElements(Host& host, void* par1, void*, void*)
+{
+    auto* guids = static_cast<const GS::Array<API_Guid>*>(par1);
     if (guids == nullptr || guids->IsEmpty())
         return APIERR_BADPARS;
     for (const API_Guid& guid : *guids) {
-        const Emulator::Element* element = host.GetProject().Find(guid);
+        const Element* element = host.model.GetProject().Find(guid);
         if (element == nullptr)
             return APIERR_BADID;
         if (!element->has3D)
             return APIERR_NO3D;
     }
-    host.lastZoomedTo = guids->AsVector();
+    host.views.lastZoomedTo = guids->AsVector();
     return NoError;
+}
+
+GSErrCode ShowAllIn3D(Host& host, void*, void*, void*)
+{
+    for (Element& element : host.model.GetProject().elements)
+        element.shownIn3D = true;
+    return NoError;
+}
+
+GSErrCode ShowSelectionIn3D(Host& host, void*, void*, void*)
+{
+    const std::vector<API_Guid>& selection = host.model.GetSelection();
+    for (Element& element : host.model.GetProject().elements)
+        element.shownIn3D = std::find(selection.begin(), selection.end(), element.guid) != selection.end();
+    return NoError;
+}
+
+// Files and publishing are not modelled by this host yet.
+GSErrCode Refused(Host&, void*, void*, void*)
+{
+    return APIERR_REFUSEDCMD;
+}
+
+const OperationTable& AutomateOperations()
+{
+    static const OperationTable table = {
+        {APIDo_ChangeWindowID, {ChangeWindow, WindowText}},
+        {APIDo_ZoomID, {Zoom}},
+        {APIDo_ZoomToElementsID, {ZoomToElements, GuidListText}},
+        {APIDo_ShowAllIn3DID, {ShowAllIn3D}},
+        {APIDo_ShowSelectionIn3DID, {ShowSelectionIn3D}},
+        {APIDo_SaveID, {Refused}},
+        {APIDo_OpenID, {Refused}},
+        {APIDo_PublishID, {Refused}},
+    };
+    return table;
 }
 
 }  // namespace
 
-GSErrCode ACAPI_Automate(API_AutomateID code, void* par1, void* /*par2*/, void* /*par3*/)
-{
-    Host& host = Host::Get();
-    std::string arguments;
-    if (code == APIDo_ChangeWindowID && par1 != nullptr)
-        arguments = std::to_string(int(static_cast<API_WindowInfo*>(par1)->typeID));
-    else if (code == APIDo_ZoomToElementsID)
-        arguments = GuidListText(static_cast<const GS::Array<API_Guid>*>(par1));
-    if (GSErrCode err = host.Enter(Emulator::CodeText(code), arguments))
-        return err;
+}  // namespace Emulator
 
-    switch (code) {
-    case APIDo_ChangeWindowID: {
-        auto* info = static_cast<API_WindowInfo*>(par1);
-        if (info == nullptr)
-            return APIERR_BADPARS;
-        host.frontWindow = info->typeID;
-        return NoError;
-    }
-    case APIDo_ZoomID:
-        ++host.zoomCount;
-        return NoError;
-    case APIDo_ZoomToElementsID:
-        return ZoomToElements(host, static_cast<const GS::Array<API_Guid>*>(par1));
-    case APIDo_ShowAllIn3DID:
-        for (Emulator::Element& element : host.GetProject().elements)
-            element.shownIn3D = true;
-        return NoError;
-    case APIDo_ShowSelectionIn3DID: {
-        const std::vector<API_Guid>& selection = host.GetSelection();
-        for (Emulator::Element& element : host.GetProject().elements)
-            element.shownIn3D = std::find(selection.begin(), selection.end(), element.guid) != selection.end();
-        return NoError;
-    }
-    case APIDo_SaveID:
-    case APIDo_OpenID:
-    case APIDo_PublishID:
-        // Files and publishing are not modelled by this host.
-        return APIERR_REFUSEDCMD;
-    }
-    return APIERR_BADID;
+GSErrCode ACAPI_Automate(API_AutomateID code, void* par1, void* par2, void* par3)
+{
+    return Emulator::Dispatch(Emulator::AutomateOperations(), code, par1, par2, par3);
 }

@@ -1,103 +1,161 @@
 // ACAPI_Database, ACAPI_Goodies and ACAPI_Interface: the front window, element ID texts, IFC GUID
 // conversion and menu item flags.
-#include "ApiText.hpp"
-#include "Emulator.hpp"
+#include "Api/Dispatch.hpp"
 
-using Emulator::Host;
+namespace Emulator {
 
-GSErrCode ACAPI_Database(API_DatabaseID code, void* par1, void* par2, void* /*par3*/)
+namespace {
+
+// ---- ACAPI_Database
+
+std::string ElementText(const void* par1, const void*)
 {
-    Host& host = Host::Get();
-    std::string arguments;
-    if (code == APIDb_GetElementInfoStringID && par1 != nullptr)
-        arguments = Emulator::GuidText(*static_cast<API_Guid*>(par1));
-    if (GSErrCode err = host.Enter(Emulator::CodeText(code), arguments))
-        return err;
-
-    switch (code) {
-    case APIDb_GetCurrentWindowID: {
-        auto* info = static_cast<API_WindowInfo*>(par1);
-        if (info == nullptr)
-            return APIERR_BADPARS;
-        *info = API_WindowInfo();
-        info->typeID = host.frontWindow;
-        return NoError;
-    }
-    case APIDb_GetElementInfoStringID: {
-        auto* guid = static_cast<API_Guid*>(par1);
-        auto* text = static_cast<GS::UniString*>(par2);
-        if (guid == nullptr || text == nullptr)
-            return APIERR_BADPARS;
-        const Emulator::Element* element = host.GetProject().Find(*guid);
-        if (element == nullptr)
-            return APIERR_BADID;
-        *text = element->id;
-        return NoError;
-    }
-    }
-    return APIERR_BADID;
+    return par1 == nullptr ? std::string() : GuidText(*static_cast<const API_Guid*>(par1));
 }
 
-GSErrCode ACAPI_Goodies(API_GoodiesID code, void* par1, void* par2, void* /*par3*/)
+GSErrCode GetCurrentWindow(Host& host, void* par1, void*, void*)
 {
-    Host& host = Host::Get();
-    std::string arguments;
-    if (code == APIAny_IFCGuidToAPIGuidID && par1 != nullptr)
-        arguments = static_cast<const GS::UniString*>(par1)->ToUtf8();
-    else if (code == APIAny_APIGuidToIFCGuidID && par1 != nullptr)
-        arguments = Emulator::GuidText(*static_cast<const API_Guid*>(par1));
-    if (GSErrCode err = host.Enter(Emulator::CodeText(code), arguments))
-        return err;
-
-    switch (code) {
-    case APIAny_IFCGuidToAPIGuidID: {
-        auto* text = static_cast<const GS::UniString*>(par1);
-        auto* guid = static_cast<API_Guid*>(par2);
-        if (text == nullptr || guid == nullptr)
-            return APIERR_BADPARS;
-        API_Guid converted;
-        if (!Emulator::GuidFromIfcGuid(text->ToUtf8(), &converted))
-            return APIERR_BADPARS;
-        *guid = converted;
-        return NoError;
-    }
-    case APIAny_APIGuidToIFCGuidID: {
-        auto* guid = static_cast<const API_Guid*>(par1);
-        auto* text = static_cast<GS::UniString*>(par2);
-        if (guid == nullptr || text == nullptr)
-            return APIERR_BADPARS;
-        *text = GS::UniString(Emulator::IfcGuidFromGuid(*guid));
-        return NoError;
-    }
-    }
-    return APIERR_BADID;
-}
-
-GSErrCode ACAPI_Interface(API_InterfaceID code, void* par1, void* par2, void* /*par3*/)
-{
-    Host& host = Host::Get();
-    auto* item = static_cast<API_MenuItemRef*>(par1);
-    auto* flags = static_cast<GSFlags*>(par2);
-    std::string arguments;
-    if (item != nullptr)
-        arguments = std::to_string(item->menuResID) + "/" + std::to_string(item->itemIndex);
-    if (code == APIIo_SetMenuItemFlagsID && flags != nullptr)
-        arguments += ", " + std::to_string(*flags);
-    if (GSErrCode err = host.Enter(Emulator::CodeText(code), arguments))
-        return err;
-
-    if (code != APIIo_GetMenuItemFlagsID && code != APIIo_SetMenuItemFlagsID)
-        return APIERR_BADID;
-    if (item == nullptr || flags == nullptr)
+    auto* info = static_cast<API_WindowInfo*>(par1);
+    if (info == nullptr)
         return APIERR_BADPARS;
-    auto menu = host.GetMenus().find(item->menuResID);
-    if (menu == host.GetMenus().end())
-        return APIERR_BADID;
-    if (code == APIIo_GetMenuItemFlagsID) {
-        auto found = menu->second.itemFlags.find(item->itemIndex);
-        *flags = found == menu->second.itemFlags.end() ? 0 : found->second;
-    } else {
-        menu->second.itemFlags[item->itemIndex] = *flags;
-    }
+    *info = API_WindowInfo();
+    info->typeID = host.views.frontWindow;
     return NoError;
+}
+
+GSErrCode GetElementInfoString(Host& host, void* par1, void* par2, void*)
+{
+    auto* guid = static_cast<API_Guid*>(par1);
+    auto* text = static_cast<GS::UniString*>(par2);
+    if (guid == nullptr || text == nullptr)
+        return APIERR_BADPARS;
+    const Element* element = host.model.GetProject().Find(*guid);
+    if (element == nullptr)
+        return APIERR_BADID;
+    *text = element->id;
+    return NoError;
+}
+
+const OperationTable& DatabaseOperations()
+{
+    static const OperationTable table = {
+        {APIDb_GetCurrentWindowID, {GetCurrentWindow}},
+        {APIDb_GetElementInfoStringID, {GetElementInfoString, ElementText}},
+    };
+    return table;
+}
+
+// ---- ACAPI_Goodies
+
+std::string IfcGuidText(const void* par1, const void*)
+{
+    return par1 == nullptr ? std::string() : static_cast<const GS::UniString*>(par1)->ToUtf8();
+}
+
+GSErrCode IfcGuidToGuid(Host&, void* par1, void* par2, void*)
+{
+    auto* text = static_cast<const GS::UniString*>(par1);
+    auto* guid = static_cast<API_Guid*>(par2);
+    if (text == nullptr || guid == nullptr)
+        return APIERR_BADPARS;
+    API_Guid converted;
+    if (!GuidFromIfcGuid(text->ToUtf8(), &converted))
+        return APIERR_BADPARS;
+    *guid = converted;
+    return NoError;
+}
+
+GSErrCode GuidToIfcGuid(Host&, void* par1, void* par2, void*)
+{
+    auto* guid = static_cast<const API_Guid*>(par1);
+    auto* text = static_cast<GS::UniString*>(par2);
+    if (guid == nullptr || text == nullptr)
+        return APIERR_BADPARS;
+    *text = GS::UniString(IfcGuidFromGuid(*guid));
+    return NoError;
+}
+
+const OperationTable& GoodiesOperations()
+{
+    static const OperationTable table = {
+        {APIAny_IFCGuidToAPIGuidID, {IfcGuidToGuid, IfcGuidText}},
+        {APIAny_APIGuidToIFCGuidID, {GuidToIfcGuid, ElementText}},
+    };
+    return table;
+}
+
+// ---- ACAPI_Interface
+
+std::string MenuItemText(const void* par1, const void*)
+{
+    auto* item = static_cast<const API_MenuItemRef*>(par1);
+    return item == nullptr ? std::string() : std::to_string(item->menuResID) + "/" + std::to_string(item->itemIndex);
+}
+
+std::string MenuItemFlagsText(const void* par1, const void* par2)
+{
+    std::string text = MenuItemText(par1, par2);
+    if (par2 != nullptr)
+        text += ", " + std::to_string(*static_cast<const GSFlags*>(par2));
+    return text;
+}
+
+// The menu of the item both operations address; null when there is none.
+GSErrCode FindMenu(Host& host, void* par1, void* par2, Menu** menu)
+{
+    auto* item = static_cast<API_MenuItemRef*>(par1);
+    if (item == nullptr || par2 == nullptr)
+        return APIERR_BADPARS;
+    auto found = host.registrations.menus.find(item->menuResID);
+    if (found == host.registrations.menus.end())
+        return APIERR_BADID;
+    *menu = &found->second;
+    return NoError;
+}
+
+GSErrCode GetMenuItemFlags(Host& host, void* par1, void* par2, void*)
+{
+    Menu* menu = nullptr;
+    if (GSErrCode err = FindMenu(host, par1, par2, &menu))
+        return err;
+    auto found = menu->itemFlags.find(static_cast<API_MenuItemRef*>(par1)->itemIndex);
+    *static_cast<GSFlags*>(par2) = found == menu->itemFlags.end() ? 0 : found->second;
+    return NoError;
+}
+
+GSErrCode SetMenuItemFlags(Host& host, void* par1, void* par2, void*)
+{
+    Menu* menu = nullptr;
+    if (GSErrCode err = FindMenu(host, par1, par2, &menu))
+        return err;
+    menu->itemFlags[static_cast<API_MenuItemRef*>(par1)->itemIndex] = *static_cast<GSFlags*>(par2);
+    return NoError;
+}
+
+const OperationTable& InterfaceOperations()
+{
+    static const OperationTable table = {
+        {APIIo_GetMenuItemFlagsID, {GetMenuItemFlags, MenuItemText}},
+        {APIIo_SetMenuItemFlagsID, {SetMenuItemFlags, MenuItemFlagsText}},
+    };
+    return table;
+}
+
+}  // namespace
+
+}  // namespace Emulator
+
+GSErrCode ACAPI_Database(API_DatabaseID code, void* par1, void* par2, void* par3)
+{
+    return Emulator::Dispatch(Emulator::DatabaseOperations(), code, par1, par2, par3);
+}
+
+GSErrCode ACAPI_Goodies(API_GoodiesID code, void* par1, void* par2, void* par3)
+{
+    return Emulator::Dispatch(Emulator::GoodiesOperations(), code, par1, par2, par3);
+}
+
+GSErrCode ACAPI_Interface(API_InterfaceID code, void* par1, void* par2, void* par3)
+{
+    return Emulator::Dispatch(Emulator::InterfaceOperations(), code, par1, par2, par3);
 }

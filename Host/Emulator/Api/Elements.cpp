@@ -1,6 +1,5 @@
 // Elements and the selection: lists, filters, headers, 3D information, IFC identifiers.
-#include "ApiText.hpp"
-#include "Emulator.hpp"
+#include "Api/Dispatch.hpp"
 
 #include <algorithm>
 
@@ -25,7 +24,7 @@ API_NeigID NeigOf(const Emulator::Element& element)
 
 GSErrCode FillHeader(Host& host, API_Elem_Head* header)
 {
-    const Emulator::Element* element = host.GetProject().Find(header->guid);
+    const Emulator::Element* element = host.model.GetProject().Find(header->guid);
     if (element == nullptr)
         return APIERR_BADID;
     header->typeID = element->type;
@@ -55,7 +54,7 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     if (elemList == nullptr)
         return APIERR_BADPARS;
     elemList->Clear();
-    for (const Emulator::Element& element : host.GetProject().elements) {
+    for (const Emulator::Element& element : host.model.GetProject().elements) {
         if (Matches(element, typeID) && PassesFilter(element, filterBits))
             elemList->Push(element.guid);
     }
@@ -68,7 +67,7 @@ bool ACAPI_Element_Filter(const API_Guid& guid, GSFlags filterBits, API_ElemVari
     Host& host = Host::Get();
     if (host.Enter("ACAPI_Element_Filter", Emulator::GuidText(guid) + ", " + std::to_string(filterBits)) != NoError)
         return false;
-    const Emulator::Element* element = host.GetProject().Find(guid);
+    const Emulator::Element* element = host.model.GetProject().Find(guid);
     return element != nullptr && PassesFilter(*element, filterBits);
 }
 
@@ -103,7 +102,7 @@ GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& header, API_ElemInfo3D* i
         return err;
     if (info3D == nullptr)
         return APIERR_BADPARS;
-    const Emulator::Element* element = host.GetProject().Find(header.guid);
+    const Emulator::Element* element = host.model.GetProject().Find(header.guid);
     if (element == nullptr)
         return APIERR_BADID;
     if (!element->has3D)
@@ -118,9 +117,9 @@ GSErrCode ACAPI_Element_Select(const GS::Array<API_Neig>& selNeigs, bool add)
     if (GSErrCode err = host.Enter("ACAPI_Element_Select", NeigsText(selNeigs) + (add ? "; add" : "; remove")))
         return err;
     // Through the add-on interface the selection-change notification does not fire.
-    std::vector<API_Guid> selection = host.GetSelection();
+    std::vector<API_Guid> selection = host.model.GetSelection();
     for (const API_Neig& neig : selNeigs) {
-        if (host.GetProject().Find(neig.guid) == nullptr)
+        if (host.model.GetProject().Find(neig.guid) == nullptr)
             continue;
         auto found = std::find(selection.begin(), selection.end(), neig.guid);
         if (add && found == selection.end())
@@ -128,7 +127,7 @@ GSErrCode ACAPI_Element_Select(const GS::Array<API_Neig>& selNeigs, bool add)
         else if (!add && found != selection.end())
             selection.erase(found);
     }
-    host.SetSelection(std::move(selection));
+    host.model.SetSelection(std::move(selection));
     return NoError;
 }
 
@@ -137,7 +136,7 @@ GSErrCode ACAPI_Element_DeselectAll()
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_Element_DeselectAll"))
         return err;
-    host.SetSelection({});
+    host.model.SetSelection({});
     return NoError;
 }
 
@@ -146,7 +145,7 @@ GSErrCode ACAPI_Element_GetIFCIdentifier(const API_Guid& elementGuid, API_Guid& 
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_Element_GetIFCIdentifier", Emulator::GuidText(elementGuid)))
         return err;
-    const Emulator::Element* element = host.GetProject().Find(elementGuid);
+    const Emulator::Element* element = host.model.GetProject().Find(elementGuid);
     if (element == nullptr)
         return APIERR_BADID;
     archicadIFCID = element->guid;
@@ -166,7 +165,7 @@ GSErrCode ACAPI_Element_GetElemListByIFCIdentifier(API_ElemTypeID typeID, const 
     elemList->Clear();
     if (ifcId == APINULLGuid)
         return NoError;
-    for (const Emulator::Element& element : host.GetProject().elements) {
+    for (const Emulator::Element& element : host.model.GetProject().elements) {
         if (Matches(element, typeID) && (element.externalIfcId == ifcId || element.guid == ifcId))
             elemList->Push(element.guid);
     }
@@ -184,8 +183,8 @@ GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Ne
     if (selectionInfo == nullptr)
         return APIERR_BADPARS;
     GS::Array<API_Neig> neigs;
-    for (const API_Guid& guid : host.GetSelection()) {
-        const Emulator::Element* element = host.GetProject().Find(guid);
+    for (const API_Guid& guid : host.model.GetSelection()) {
+        const Emulator::Element* element = host.model.GetProject().Find(guid);
         if (element == nullptr)
             continue;
         API_Neig neig;

@@ -1,6 +1,6 @@
-// Add-on life: menus, modeless windows, notifications, resources and the main-thread hand-over.
-#include "ApiText.hpp"
-#include "Emulator.hpp"
+// Add-on life: menus, modeless windows, notifications, keep-in-memory requests, resources and the
+// main-thread hand-over.
+#include "Api/Dispatch.hpp"
 
 #include <algorithm>
 
@@ -13,9 +13,11 @@ GSErrCode ACAPI_Register_Menu(Int16 menuStrResID, Int16 promptStrResID, APIMenuC
                                    std::to_string(menuStrResID) + ", " + std::to_string(promptStrResID) + ", " +
                                        std::to_string(int(menuPosCode)) + ", " + std::to_string(menuFlags)))
         return err;
-    Host::Menu& menu = host.GetMenus()[menuStrResID];
+    Emulator::Menu& menu = host.registrations.menus[menuStrResID];
     menu.resID = menuStrResID;
     menu.promptResID = promptStrResID;
+    menu.positionCode = menuPosCode;
+    menu.menuFlags = menuFlags;
     return NoError;
 }
 
@@ -26,8 +28,8 @@ GSErrCode ACAPI_Install_MenuHandler(Int16 menuStrResID, APIMenuCommandProc* hand
             host.Enter("ACAPI_Install_MenuHandler", std::to_string(menuStrResID) + ", " +
                                                         Emulator::PointerText(reinterpret_cast<void*>(handlerProc))))
         return err;
-    auto menu = host.GetMenus().find(menuStrResID);
-    if (menu == host.GetMenus().end())
+    auto menu = host.registrations.menus.find(menuStrResID);
+    if (menu == host.registrations.menus.end())
         return APIERR_BADID;
     menu->second.handler = handlerProc;
     return NoError;
@@ -49,7 +51,7 @@ GSErrCode ACAPI_RegisterModelessWindow(Int32 referenceID, APIPaletteControlCallB
     registered.controlFlags = controlFlags;
     registered.guid = paletteGuid;
     // The host keeps one registration per palette identity.
-    auto& palettes = Emulator::RegisteredPalettesOf(host);
+    std::vector<Emulator::RegisteredPalette>& palettes = host.registrations.palettes;
     auto same = std::find_if(palettes.begin(), palettes.end(),
                              [&](const Emulator::RegisteredPalette& palette) { return palette.guid == paletteGuid; });
     if (same != palettes.end())
@@ -65,7 +67,7 @@ GSErrCode ACAPI_Notify_CatchSelectionChange(APISelectionChangeHandlerProc* handl
     if (GSErrCode err = host.Enter("ACAPI_Notify_CatchSelectionChange",
                                    Emulator::PointerText(reinterpret_cast<void*>(handlerProc))))
         return err;
-    host.selectionHandler = handlerProc;
+    host.registrations.selectionHandler = handlerProc;
     return NoError;
 }
 
@@ -76,19 +78,22 @@ GSErrCode ACAPI_Notify_CatchProjectEvent(GSFlags eventTypes, APIProjectEventHand
             host.Enter("ACAPI_Notify_CatchProjectEvent",
                        std::to_string(eventTypes) + ", " + Emulator::PointerText(reinterpret_cast<void*>(handlerProc))))
         return err;
-    host.projectEventMask = handlerProc == nullptr ? 0 : eventTypes;
-    host.projectHandler = handlerProc;
+    host.registrations.projectEventMask = handlerProc == nullptr ? 0 : eventTypes;
+    host.registrations.projectHandler = handlerProc;
     return NoError;
 }
 
 GSErrCode ACAPI_KeepInMemory(bool keepIn)
 {
+    // Any thread: transfer jobs take their request where they are made and release it where they end.
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_KeepInMemory", keepIn ? "true" : "false"))
         return err;
-    if (keepIn)
-        ++host.keepInMemoryRequests;
-    return NoError;
+    if (keepIn) {
+        host.registrations.TakeKeepInMemory();
+        return NoError;
+    }
+    return host.registrations.ReleaseKeepInMemory() ? NoError : APIERR_GENERAL;
 }
 
 GSResModule ACAPI_GetOwnResModule()
@@ -97,7 +102,7 @@ GSResModule ACAPI_GetOwnResModule()
     // A refused call answers no module.
     if (host.Enter("ACAPI_GetOwnResModule") != NoError)
         return 0;
-    return host.ownResModule;
+    return host.registrations.ownResModule;
 }
 
 bool RSGetIndString(GS::UniString* text, GSResID resID, Int32 index, GSResModule resModule)
@@ -106,10 +111,11 @@ bool RSGetIndString(GS::UniString* text, GSResID resID, Int32 index, GSResModule
     if (host.Enter("RSGetIndString",
                    std::to_string(resID) + ", " + std::to_string(index) + ", " + std::to_string(resModule)) != NoError)
         return false;
-    if (text == nullptr || resModule != host.ownResModule)
+    if (text == nullptr || resModule != host.registrations.ownResModule)
         return false;
-    auto list = host.stringLists.find(resID);
-    if (list == host.stringLists.end() || index < 1 || std::size_t(index) > list->second.size())
+    const auto& lists = host.registrations.stringLists;
+    auto list = lists.find(resID);
+    if (list == lists.end() || index < 1 || std::size_t(index) > list->second.size())
         return false;
     *text = list->second[std::size_t(index) - 1];
     return true;
@@ -117,6 +123,7 @@ bool RSGetIndString(GS::UniString* text, GSResID resID, Int32 index, GSResModule
 
 GSErrCode ACAPI_CallFromEventLoop(std::function<void()> function)
 {
+    // Any thread: the way work reaches the main thread.
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_CallFromEventLoop"))
         return err;
@@ -128,8 +135,6 @@ GSErrCode ACAPI_CallFromEventLoop(std::function<void()> function)
 
 bool ACAPI_IsMainThread()
 {
-    Host& host = Host::Get();
-    if (host.Enter("ACAPI_IsMainThread") != NoError)
-        return false;
-    return host.GetEventLoop().IsMainThread();
+    // Not logged: the add-on asks before every palette operation, and the answer changes nothing.
+    return Host::Get().GetEventLoop().IsMainThread();
 }

@@ -578,7 +578,7 @@ std::shared_ptr<ChromiumProcess> AcquireChromium(const ChromiumOptions& options,
 
 void InstallChromiumBrowserEngine(const ChromiumOptions& options)
 {
-    Host::Get().SetBrowserEngineFactory([options](DG::BrowserBase&) -> std::shared_ptr<DG::BrowserEngine> {
+    Host::Get().browsers.SetBrowserEngineFactory([options](DG::BrowserBase&) -> std::shared_ptr<DG::BrowserEngine> {
         std::string error;
         std::shared_ptr<ChromiumProcess> process = AcquireChromium(options, &error);
         if (!process)

@@ -3,7 +3,7 @@
 #include "ConsoleCommands.hpp"
 
 #include "Browser/ChromiumBrowser.hpp"
-#include "Browser/StaticFileServer.hpp"
+#include "Servers/StaticFileServer.hpp"
 
 #include <iostream>
 #include <memory>

@@ -43,6 +43,10 @@ struct Settings {
     std::string serviceURL;    // --service; empty: the add-on's default
     std::string webAppURL;     // --webapp; empty: the add-on's default
     std::string resourcesDir;  // empty: Emulator::DefaultResourcesFolder()
+    // --unload-wait: how long quit and the end of input wait for the add-on to let go of its module
+    std::chrono::milliseconds unloadWait = Emulator::AddOnModule::DefaultUnloadWait;
+    Int16 windowWidth = 0;  // --window-size; 0: the host's default 3D window
+    Int16 windowHeight = 0;
 };
 
 // The running console, handed to hooks and commands.
@@ -51,7 +55,14 @@ struct Context {
     Emulator::Host& host;
     Emulator::AddOnModule& module;
     bool quitRequested = false;  // set by a command to end the console after its answer
+    int exitStatus = 0;          // the console's exit status once it ends
+    bool moduleHeld = false;     // the add-on would not let go of its module: it stays loaded
 };
+
+// Unloads the add-on (see Emulator::AddOnModule::Unload) within the settings' unload wait; when
+// the add-on still holds its module past it, the report goes to standard error and *report, the
+// module stays loaded and the console will exit with status 1. True when nothing is loaded now.
+bool UnloadAddOn(Context& context, std::string* report = nullptr);
 
 // One line of input: the command's name, the words after it, and the text after the name with
 // its leading blanks removed (for commands whose argument may hold blanks, as JSON does).

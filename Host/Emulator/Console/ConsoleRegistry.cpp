@@ -36,7 +36,7 @@ ScriptCallResult CallInProcess(const std::string& objectName, const std::string&
                                const std::optional<std::string>& argumentJSON)
 {
     ScriptCallResult answer;
-    Emulator::InProcessBrowser* browser = Emulator::Host::Get().GetInProcessBrowser();
+    Emulator::InProcessBrowser* browser = Emulator::Host::Get().browsers.GetInProcessBrowser();
     if (browser == nullptr) {
         answer.error = "no page with script objects: the palette's browser does not exist yet";
         return answer;

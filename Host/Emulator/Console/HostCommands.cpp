@@ -2,6 +2,8 @@
 // opening a project, and quitting.
 #include "ConsoleRegistry.hpp"
 
+#include <iostream>
+
 namespace Console {
 
 namespace {
@@ -35,8 +37,8 @@ Json Menu(Context& context, const CommandLine& line)
     ExpectWords(line, 0, 1, "menu [RESID]");
     const Int16 resID =
         line.words.empty() ? AddOnMenuResID : Int16(ParseInteger(line.words[0], -32768, 32767, "the menu id"));
-    auto menu = context.host.GetMenus().find(resID);
-    if (menu == context.host.GetMenus().end() || menu->second.handler == nullptr)
+    auto menu = context.host.registrations.menus.find(resID);
+    if (menu == context.host.registrations.menus.end() || menu->second.handler == nullptr)
         throw CommandError("no menu handler is installed for menu " + std::to_string(resID));
     return {{"result", context.host.ChooseMenuItem(resID, 1)}};
 }
@@ -45,7 +47,7 @@ Json PaletteMessage(Context& context, const CommandLine& line)
 {
     ExpectWords(line, 1, 1, "palette-message N");
     const long message = ParseInteger(line.words[0], -2147483647L - 1, 2147483647L, "the palette message");
-    if (context.host.GetRegisteredPalettes().empty())
+    if (context.host.registrations.palettes.empty())
         throw CommandError("no modeless window is registered");
     return {{"result", context.host.SendPaletteMessage(API_PaletteMessageID(message))}};
 }
@@ -55,11 +57,11 @@ Json Window(Context& context, const CommandLine& line)
     ExpectWords(line, 1, 1, "window floorplan|3d|section");
     const std::string& kind = line.words[0];
     if (kind == "floorplan")
-        context.host.frontWindow = APIWind_FloorPlanID;
+        context.host.views.frontWindow = APIWind_FloorPlanID;
     else if (kind == "3d")
-        context.host.frontWindow = APIWind_3DModelID;
+        context.host.views.frontWindow = APIWind_3DModelID;
     else if (kind == "section")
-        context.host.frontWindow = APIWind_SectionID;
+        context.host.views.frontWindow = APIWind_SectionID;
     else
         throw CommandError("unknown window \"" + kind + "\": floorplan, 3d or section");
     return Json::object();
@@ -68,7 +70,7 @@ Json Window(Context& context, const CommandLine& line)
 Json SelectionAnswer(const Emulator::Host& host)
 {
     Json selection = Json::array();
-    for (const API_Guid& guid : host.GetSelection())
+    for (const API_Guid& guid : host.model.GetSelection())
         selection.push_back(APIGuidToString(guid).ToUtf8());
     return {{"selection", selection}};
 }
@@ -81,7 +83,7 @@ Json Select(Context& context, const CommandLine& line)
     std::vector<std::string> unknown;
     for (const std::string& text : line.words) {
         API_Guid guid;
-        if (context.host.ResolveElement(text, &guid))
+        if (context.host.model.ResolveElement(text, &guid))
             guids.push_back(guid);
         else
             unknown.push_back(text);
@@ -110,18 +112,41 @@ Json OpenProject(Context& context, const CommandLine& line)
     std::string error;
     if (!context.host.OpenProject(line.rest, &error))
         throw CommandError(error);
-    const Emulator::Project& project = context.host.GetProject();
+    const Emulator::Project& project = context.host.model.GetProject();
     return {{"name", project.name.ToUtf8()}, {"elements", project.elements.size()}};
 }
 
 Json Quit(Context& context, const CommandLine& line)
 {
     ExpectWords(line, 0, 0, "quit");
-    if (context.module.IsLoaded())
-        context.module.Unload();
     context.quitRequested = true;
+    std::string report;
+    if (!UnloadAddOn(context, &report))
+        throw CommandError(report);
     return Json::object();
 }
+
+}  // namespace
+
+bool UnloadAddOn(Context& context, std::string* report)
+{
+    if (context.moduleHeld)
+        return false;
+    if (!context.module.IsLoaded())
+        return true;
+    context.module.SetUnloadWaitLimit(context.settings.unloadWait);
+    std::string held;
+    if (context.module.Unload(&held))
+        return true;
+    std::cerr << "dornavel-host: " << held << "; exiting without unloading it" << std::endl;
+    if (report != nullptr)
+        *report = held;
+    context.moduleHeld = true;
+    context.exitStatus = 1;
+    return false;
+}
+
+namespace {
 
 const Registrar registrar([] {
     RegisterCommand("menu", Menu, "menu [RESID]  choose item 1 of a menu (default 32500)");
@@ -130,7 +155,7 @@ const Registrar registrar([] {
     RegisterCommand("select", Select, "select GUID...  select elements (element or IFC GUIDs)");
     RegisterCommand("deselect", Deselect, "deselect  clear the selection");
     RegisterCommand("open-project", OpenProject, "open-project FILE  open a project file");
-    RegisterCommand("quit", Quit, "quit  unload the add-on and exit");
+    RegisterCommand("quit", Quit, "quit  unload the add-on (waiting for it to let go) and exit");
 });
 
 }  // namespace

@@ -255,20 +255,22 @@ void PrepareHost(Context& context)
 {
     Settings& settings = context.settings;
     Emulator::Host& host = context.host;
-    host.printAlerts = true;
+    host.ui.printAlerts = true;
     if (settings.dataRoot.empty())
         settings.dataRoot = MakeFreshFolder("data");
     if (settings.tempRoot.empty())
         settings.tempRoot = MakeFreshFolder("temp");
-    host.SetDataRoot(settings.dataRoot);
-    host.SetTempRoot(settings.tempRoot);
+    host.environment.SetDataRoot(settings.dataRoot);
+    host.environment.SetTempRoot(settings.tempRoot);
     if (!settings.language.empty())
-        host.SetLanguage(GS::UniString(settings.language));
+        host.environment.SetLanguage(GS::UniString(settings.language));
+    if (settings.windowWidth > 0)
+        host.views.SetWindowPixelSize(settings.windowWidth, settings.windowHeight);
 
     std::string error;
     const std::string resources =
         settings.resourcesDir.empty() ? Emulator::DefaultResourcesFolder() : settings.resourcesDir;
-    if (!host.LoadResources(resources, &error))
+    if (!host.registrations.LoadResources(resources, &error))
         throw CommandError("resources: " + error);
 }
 
@@ -324,11 +326,19 @@ int Run(int argc, char** argv)
         host.GetEventLoop().RunUntil([&context] { return context.quitRequested; }, std::chrono::hours(1));
     reader.Stop();
 
-    if (module.IsLoaded())
-        module.Unload();
+    // Quit has unloaded the add-on already; the end of input does it here.
+    UnloadAddOn(context);
     for (auto hook = StopHooks().rbegin(); hook != StopHooks().rend(); ++hook)
         (*hook)(context);
-    return 0;
+    if (context.moduleHeld) {
+        // The module is still loaded and its threads may still run: its static destruction must
+        // not run under them, so the program ends without any.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(context.exitStatus);
+    }
+    return context.exitStatus;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::map<std::string, std::size_t>& SeenExecutions()
 
 std::size_t CountExecutions(const Emulator::Host& host, const GS::UniString& text)
 {
-    const std::vector<GS::UniString> executed = host.GetExecutedJS();
+    const std::vector<GS::UniString> executed = host.browsers.GetExecutedJS();
     return std::size_t(std::count(executed.begin(), executed.end(), text));
 }
 

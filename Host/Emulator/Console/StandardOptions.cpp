@@ -1,6 +1,8 @@
 // The console's own command-line options, and the project generator that runs instead of it.
 #include "ConsoleRegistry.hpp"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -39,6 +41,34 @@ void SetTo(std::string* field, const char* option, const std::string& value)
     *field = value;
 }
 
+void SetUnloadWait(Settings& settings, const std::string& value)
+{
+    std::size_t used = 0;
+    double seconds = -1.0;
+    try {
+        seconds = std::stod(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    // A day is more than any transfer needs; the limit keeps the deadline arithmetic finite.
+    if (used == 0 || used != value.size() || !(seconds >= 0.0) || seconds > 86400.0)
+        throw CommandError("--unload-wait: the wait must be a number of seconds from 0 to 86400, not \"" + value +
+                           "\"");
+    settings.unloadWait = std::chrono::milliseconds(std::llround(seconds * 1000.0));
+}
+
+void SetWindowSize(Settings& settings, const std::string& value)
+{
+    unsigned width = 0, height = 0;
+    char separator = 0, extra = 0;
+    if (std::sscanf(value.c_str(), "%u%c%u%c", &width, &separator, &height, &extra) != 3 || separator != 'x' ||
+        width < 1 || height < 1 || width > 32767 || height > 32767)
+        throw CommandError("--window-size: the size must read WIDTHxHEIGHT in pixels (1 to 32767), not \"" + value +
+                           "\"");
+    settings.windowWidth = Int16(width);
+    settings.windowHeight = Int16(height);
+}
+
 const Registrar registrar([] {
     Settings& settings = GetSettings();
     RegisterOption(
@@ -62,6 +92,12 @@ const Registrar registrar([] {
     RegisterOption(
         "--webapp", true, [&settings](const std::string& value) { SetTo(&settings.webAppURL, "--webapp", value); },
         "URL  the web application URL handed to the add-on");
+    RegisterOption(
+        "--unload-wait", true, [&settings](const std::string& value) { SetUnloadWait(settings, value); },
+        "SECONDS  how long quit waits for the add-on to let go of its module (default 30)");
+    RegisterOption(
+        "--window-size", true, [&settings](const std::string& value) { SetWindowSize(settings, value); },
+        "WIDTHxHEIGHT  the 3D window's size in pixels (default 800x600)");
     RegisterMultiValueOption("--generate-project", 2, GenerateProjectFile,
                              "N FILE  write a generated project of N elements to FILE and exit");
 });

@@ -40,11 +40,11 @@ std::string LocationPath(const IO::Location& location)
 // The palette of the add-on's registered modeless window, else the newest palette there is.
 DG::Palette* FindAddOnPalette(Emulator::Host& host)
 {
-    for (const Emulator::RegisteredPalette& registered : host.GetRegisteredPalettes()) {
-        if (DG::Palette* palette = host.FindPalette(APIGuid2GSGuid(registered.guid)))
+    for (const Emulator::RegisteredPalette& registered : host.registrations.palettes) {
+        if (DG::Palette* palette = host.ui.FindPalette(APIGuid2GSGuid(registered.guid)))
             return palette;
     }
-    return host.GetPalettes().empty() ? nullptr : host.GetPalettes().back();
+    return host.ui.palettes.empty() ? nullptr : host.ui.palettes.back();
 }
 
 const char* WindowName(API_WindowTypeID type)
@@ -65,14 +65,28 @@ const char* WindowName(API_WindowTypeID type)
     }
 }
 
-// Where the add-on keeps its data: beside the "GRAPHISOFT" folder that holds the user folder.
-std::string DataFolder(const Emulator::Host& host)
+Json Strings(const std::vector<std::string>& texts)
 {
-    const std::string documents = LocationPath(host.GetSpecialFolder(API_UserDocumentsFolderID));
-    const std::size_t cut = documents.find("GRAPHISOFT");
-    if (cut == std::string::npos)
-        return std::string();
-    return documents.substr(0, cut) + "Dornavel/ArchiCAD";
+    Json array = Json::array();
+    for (const std::string& text : texts)
+        array.push_back(text);
+    return array;
+}
+
+Json ThreadViolations(const Emulator::Host& host)
+{
+    Json violations = Json::array();
+    for (const Emulator::ThreadViolation& violation : host.calls.GetThreadViolations())
+        violations.push_back({{"operation", violation.operation}, {"thread", violation.thread}});
+    return violations;
+}
+
+Json Misuses(const Emulator::Host& host)
+{
+    Json misuses = Json::array();
+    for (const Emulator::Misuse& misuse : host.calls.GetMisuses())
+        misuses.push_back({{"operation", misuse.operation}, {"reason", misuse.reason}});
+    return misuses;
 }
 
 Json Projection(const API_3DProjectionInfo& projection)
@@ -101,34 +115,34 @@ Json State(Context& context, const CommandLine& line)
         center = {point.x, point.y, point.z};
 
     std::vector<GS::UniString> alerts;
-    for (const Emulator::Alert& alert : host.alerts)
+    for (const Emulator::Alert& alert : host.ui.alerts)
         alerts.push_back(alert.largeText);
 
     Json planes = Json::array();
-    for (const API_3DCutShapeType& plane : host.cutPlanes)
+    for (const API_3DCutShapeType& plane : host.views.cutPlanes)
         planes.push_back({plane.pa, plane.pb, plane.pc, plane.pd});
 
     std::vector<API_Guid> shown;
-    for (const Emulator::Element& element : host.GetProject().elements) {
+    for (const Emulator::Element& element : host.model.GetProject().elements) {
         if (element.shownIn3D)
             shown.push_back(element.guid);
     }
 
-    const API_3DWindowInfo& window = host.windowSettings;
+    const API_3DWindowInfo& window = host.views.windowSettings;
     Json state = {
         {"palette",
          {{"exists", palette != nullptr},
           {"visible", palette != nullptr && palette->IsVisible()},
-          {"menuChecked", host.IsMenuItemChecked(AddOnMenuResID, PaletteMenuItem)}}},
+          {"menuChecked", host.registrations.IsMenuItemChecked(AddOnMenuResID, PaletteMenuItem)}}},
         {"center", center},
-        {"selection", Guids(host.GetSelection())},
-        {"frontWindow", WindowName(host.frontWindow)},
+        {"selection", Guids(host.model.GetSelection())},
+        {"frontWindow", WindowName(host.views.frontWindow)},
         {"alerts", Texts(alerts)},
-        {"executedJS", Texts(host.GetExecutedJS())},
-        {"loadedURLs", Texts(host.GetLoadedURLs())},
-        {"dataFolder", DataFolder(host)},
-        {"tempFolder", LocationPath(host.GetSpecialFolder(API_TemporaryFolderID))},
-        {"projection", Projection(host.projection)},
+        {"executedJS", Texts(host.browsers.GetExecutedJS())},
+        {"loadedURLs", Texts(host.browsers.GetLoadedURLs())},
+        {"createdFolders", Strings(host.environment.GetCreatedFolders())},
+        {"tempFolder", LocationPath(host.environment.GetSpecialFolder(API_TemporaryFolderID))},
+        {"projection", Projection(host.views.projection)},
         {"windowSettings",
          {{"width", window.hSize},
           {"height", window.vSize},
@@ -136,8 +150,10 @@ Json State(Context& context, const CommandLine& line)
           {"scaleY", window.yScale},
           {"offsetX", window.xOffset},
           {"offsetY", window.yOffset}}},
-        {"cuttingPlanes", {{"on", host.cutPlanesOn}, {"planes", planes}}},
+        {"cuttingPlanes", {{"on", host.views.cutPlanesOn}, {"planes", planes}}},
         {"shownIn3D", Guids(shown)},
+        {"threadViolations", ThreadViolations(host)},
+        {"misuses", Misuses(host)},
     };
     return {{"state", state}};
 }

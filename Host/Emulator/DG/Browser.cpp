@@ -1,7 +1,20 @@
 // Script values and the browser item, which hands its work to the engine that the host chose.
-#include "Emulator.hpp"
+// The item admits the main thread only.
+#include "DG.hpp"
+#include "DG/BrowserEngines.hpp"
+#include "Host/Host.hpp"
 
 namespace DG {
+
+namespace {
+
+// Logs the call; false: refuse it.
+bool Enter(const char* operation, const std::string& arguments = std::string())
+{
+    return Emulator::Host::Get().Enter(operation, arguments) == NoError;
+}
+
+}  // namespace
 
 BrowserEngine::~BrowserEngine() = default;
 
@@ -30,7 +43,7 @@ GS::Ref<JSFunction> JSObject::GetFunction(const GS::UniString& functionName) con
 }
 
 BrowserBase::BrowserBase(const Panel& panel, Int16 itemIndex)
-    : Item(panel, itemIndex), engine(Emulator::Host::Get().MakeBrowserEngine(*this))
+    : Item(panel, itemIndex), engine(Emulator::Host::Get().browsers.MakeEngine(*this))
 {
 }
 
@@ -38,30 +51,38 @@ BrowserBase::~BrowserBase() = default;
 
 void BrowserBase::LoadURL(const GS::UniString& newUrl)
 {
+    if (!Enter("DG::Browser::LoadURL", newUrl.ToUtf8()))
+        return;
     url = newUrl;
-    Emulator::Host::Get().RecordLoadedURL(newUrl);
+    Emulator::Host::Get().browsers.RecordLoadedURL(newUrl);
     engine->LoadURL(newUrl);
 }
 
 GS::UniString BrowserBase::GetURL() const
 {
+    if (!Emulator::Host::Get().OnMainThread("DG::Browser::GetURL"))
+        return GS::UniString();
     return url;
 }
 
 void BrowserBase::SetContextMenuEnabled(bool enabled)
 {
-    engine->SetContextMenuEnabled(enabled);
+    if (Enter("DG::Browser::SetContextMenuEnabled", enabled ? "true" : "false"))
+        engine->SetContextMenuEnabled(enabled);
 }
 
 bool BrowserBase::RegisterAsynchJSObject(const GS::Ref<JSObject>& object)
 {
+    if (!Enter("DG::Browser::RegisterAsynchJSObject", object == nullptr ? "null" : object->GetName().ToUtf8()))
+        return false;
     return engine->RegisterAsynchJSObject(object);
 }
 
 bool BrowserBase::ExecuteJS(const GS::UniString& script)
 {
-    // Any thread: the record is locked and the engine takes scripts from any thread.
-    Emulator::Host::Get().RecordExecutedJS(script);
+    if (!Enter("DG::Browser::ExecuteJS", script.ToUtf8()))
+        return false;
+    Emulator::Host::Get().browsers.RecordExecutedJS(script);
     return engine->ExecuteJS(script);
 }
 

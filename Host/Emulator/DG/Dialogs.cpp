@@ -1,5 +1,6 @@
-// Information alerts and modal dialogs, answered from the host's prepared answers.
-#include "Emulator.hpp"
+// Information alerts and modal dialogs, answered from the host's prepared answers. Main thread.
+#include "DG.hpp"
+#include "Host/Host.hpp"
 
 #include <cstdio>
 
@@ -9,6 +10,9 @@ Int32 InformationAlert(const GS::UniString& largeText, const GS::UniString& smal
                        const GS::UniString& button2Text, const GS::UniString& button3Text)
 {
     Emulator::Host& host = Emulator::Host::Get();
+    // A refused alert is closed at once with its first button.
+    if (host.Enter("DG::InformationAlert", largeText.ToUtf8()) != NoError)
+        return 1;
     Emulator::Alert alert;
     alert.largeText = largeText;
     alert.smallText = smallText;
@@ -16,18 +20,17 @@ Int32 InformationAlert(const GS::UniString& largeText, const GS::UniString& smal
         if (!button->IsEmpty())
             alert.buttons.Push(*button);
     }
-    host.alerts.push_back(alert);
-    host.Log("DG::InformationAlert", largeText.ToUtf8());
-    if (host.printAlerts) {
+    host.ui.alerts.push_back(alert);
+    if (host.ui.printAlerts) {
         std::string text = largeText.ToUtf8();
         if (!smallText.IsEmpty())
             text += " " + smallText.ToUtf8();
         std::fprintf(stderr, "alert: %s\n", text.c_str());
     }
     Int32 answer = 1;
-    if (!host.alertAnswers.empty()) {
-        answer = host.alertAnswers.front();
-        host.alertAnswers.pop_front();
+    if (!host.ui.alertAnswers.empty()) {
+        answer = host.ui.alertAnswers.front();
+        host.ui.alertAnswers.pop_front();
     }
     return answer;
 }
@@ -42,22 +45,21 @@ ModalDialog::~ModalDialog() = default;
 bool ModalDialog::Invoke()
 {
     Emulator::Host& host = Emulator::Host::Get();
-    host.Log("DG::ModalDialog::Invoke", std::to_string(GetResourceId()));
-    std::optional<GS::UniString> answer;
-    if (!host.dialogAnswers.empty()) {
-        answer = host.dialogAnswers.front();
-        host.dialogAnswers.pop_front();
+    answer.Clear();
+    result = Cancel;
+    if (host.Enter("DG::ModalDialog::Invoke", std::to_string(GetResourceId())) != NoError)
+        return false;
+    std::optional<GS::UniString> prepared;
+    if (!host.ui.dialogAnswers.empty()) {
+        prepared = host.ui.dialogAnswers.front();
+        host.ui.dialogAnswers.pop_front();
     }
     // No prepared answer: the user cancelled.
-    if (!answer.has_value()) {
-        result = Cancel;
+    if (!prepared.has_value())
         return false;
-    }
-    DialogAnswered(*answer);
+    answer = *prepared;
     result = Accept;
     return true;
 }
-
-void ModalDialog::DialogAnswered(const GS::UniString& /*answer*/) {}
 
 }  // namespace DG

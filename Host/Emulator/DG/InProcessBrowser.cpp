@@ -1,17 +1,18 @@
 // The in-process page: keeps the registered script objects and lets tests call their functions.
-#include "Emulator.hpp"
+#include "DG/BrowserEngines.hpp"
+#include "Host/Host.hpp"
 
 namespace Emulator {
 
 InProcessBrowser::InProcessBrowser()
 {
-    Host::Get().SetInProcessBrowser(this);
+    Host::Get().browsers.SetInProcessBrowser(this);
 }
 
 InProcessBrowser::~InProcessBrowser()
 {
-    if (Host::Get().GetInProcessBrowser() == this)
-        Host::Get().SetInProcessBrowser(nullptr);
+    if (Host::Get().browsers.GetInProcessBrowser() == this)
+        Host::Get().browsers.SetInProcessBrowser(nullptr);
 }
 
 void InProcessBrowser::LoadURL(const GS::UniString& newUrl)

@@ -1,5 +1,8 @@
-// Panels, their items and palettes: observers, enabling, resizing and the host's live palettes.
-#include "Emulator.hpp"
+// Panels, their items and palettes: observers, enabling, moving and resizing items in their
+// bracket, showing registered palettes, and the host's live palettes. Main thread only.
+#include "DG.hpp"
+#include "DG/FrameworkAccess.hpp"
+#include "Host/Host.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +10,26 @@
 namespace DG {
 
 namespace {
+
 std::atomic<Int32> nextPanelId{1};
+
+Emulator::Host& TheHost()
+{
+    return Emulator::Host::Get();
+}
+
+// The thread rule for calls the log leaves out; false: refuse.
+bool OnMainThread(const char* operation)
+{
+    return TheHost().OnMainThread(operation);
+}
+
+// Logs the call; false: refuse it.
+bool Enter(const char* operation, const std::string& arguments = std::string())
+{
+    return TheHost().Enter(operation, arguments) == NoError;
+}
+
 }  // namespace
 
 PanelObserver::~PanelObserver() = default;
@@ -19,18 +41,27 @@ void PanelObserver::PanelCloseRequested(const PanelCloseRequestEvent& /*event*/,
 Panel::Panel(GSResModule resModule, GSResID resId, GSResModule /*dialogIconModule*/)
     : resModule(resModule), resId(resId), id(nextPanelId++)
 {
+    // A panel made on another thread is recorded; it exists all the same, as C++ wants.
+    OnMainThread("DG::Panel::Panel");
 }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    OnMainThread("DG::Panel::~Panel");
+}
 
 void Panel::Attach(PanelObserver& observer)
 {
+    if (!Enter("DG::Panel::Attach"))
+        return;
     if (!observers.Contains(&observer))
         observers.Push(&observer);
 }
 
 void Panel::Detach(PanelObserver& observer)
 {
+    if (!Enter("DG::Panel::Detach"))
+        return;
     UIndex index = observers.FindFirst(&observer);
     if (index != MaxUIndex)
         observers.Delete(index);
@@ -38,35 +69,43 @@ void Panel::Detach(PanelObserver& observer)
 
 void Panel::BeginEventProcessing()
 {
-    processing = true;
+    if (Enter("DG::Panel::BeginEventProcessing"))
+        processing = true;
 }
 
 void Panel::EndEventProcessing()
 {
-    processing = false;
+    if (Enter("DG::Panel::EndEventProcessing"))
+        processing = false;
 }
 
 void Panel::EnableItems()
 {
-    itemsEnabled = true;
-    Emulator::Host::Get().Log("DG::Panel::EnableItems", std::to_string(resId));
+    if (Enter("DG::Panel::EnableItems", std::to_string(resId)))
+        itemsEnabled = true;
 }
 
 void Panel::DisableItems()
 {
-    itemsEnabled = false;
-    Emulator::Host::Get().Log("DG::Panel::DisableItems", std::to_string(resId));
+    if (Enter("DG::Panel::DisableItems", std::to_string(resId)))
+        itemsEnabled = false;
 }
 
 void Panel::BeginMoveResizeItems()
 {
-    ++moveResizeDepth;
+    if (Enter("DG::Panel::BeginMoveResizeItems", std::to_string(resId)))
+        ++moveResizeDepth;
 }
 
 void Panel::EndMoveResizeItems()
 {
-    if (moveResizeDepth > 0)
-        --moveResizeDepth;
+    if (!Enter("DG::Panel::EndMoveResizeItems", std::to_string(resId)))
+        return;
+    if (moveResizeDepth == 0) {
+        TheHost().calls.RecordMisuse("DG::Panel::EndMoveResizeItems", "no move-and-resize bracket is open");
+        return;
+    }
+    --moveResizeDepth;
 }
 
 void Panel::NotifyResized(Int16 dx, Int16 dy)
@@ -109,8 +148,9 @@ void Panel::UnregisterItem(Item* item)
 
 Item::Item(const Panel& panel, Int16 itemIndex) : panel(const_cast<Panel&>(panel)), index(itemIndex)
 {
+    OnMainThread("DG::Item::Item");
     // An item starts as large as its dialog.
-    const auto& resources = Emulator::Host::Get().dialogResources;
+    const auto& resources = TheHost().registrations.dialogResources;
     auto resource = resources.find(panel.GetResourceId());
     if (resource != resources.end()) {
         width = resource->second.width;
@@ -121,19 +161,32 @@ Item::Item(const Panel& panel, Int16 itemIndex) : panel(const_cast<Panel&>(panel
 
 Item::~Item()
 {
+    OnMainThread("DG::Item::~Item");
     panel.UnregisterItem(this);
 }
 
 void Item::Resize(Int16 dx, Int16 dy)
 {
+    if (!Enter("DG::Item::Resize", std::to_string(index) + ", " + std::to_string(dx) + ", " + std::to_string(dy)))
+        return;
+    // The host moves and resizes items only inside the panel's bracket, where it redraws once.
+    if (!Emulator::FrameworkAccess::IsMovingOrResizing(panel)) {
+        TheHost().calls.RecordMisuse("DG::Item::Resize", "outside the panel's move-and-resize bracket");
+        return;
+    }
     width = Int16(width + dx);
     height = Int16(height + dy);
-    Emulator::Host::Get().Log("DG::Item::Resize",
-                              std::to_string(index) + ", " + std::to_string(dx) + ", " + std::to_string(dy));
 }
 
 void Item::SetSize(Int16 newWidth, Int16 newHeight)
 {
+    if (!Enter("DG::Item::SetSize",
+               std::to_string(index) + ", " + std::to_string(newWidth) + ", " + std::to_string(newHeight)))
+        return;
+    if (!Emulator::FrameworkAccess::IsMovingOrResizing(panel)) {
+        TheHost().calls.RecordMisuse("DG::Item::SetSize", "outside the panel's move-and-resize bracket");
+        return;
+    }
     width = newWidth;
     height = newHeight;
 }
@@ -148,27 +201,34 @@ bool Item::IsEnabled() const
 Palette::Palette(GSResModule resModule, GSResID resId, GSResModule dialogIconModule, const GS::Guid& guid)
     : Panel(resModule, resId, dialogIconModule), guid(guid)
 {
-    Emulator::Host::Get().GetPalettes().push_back(this);
+    TheHost().ui.palettes.push_back(this);
 }
 
 Palette::~Palette()
 {
-    auto& palettes = Emulator::Host::Get().GetPalettes();
+    auto& palettes = TheHost().ui.palettes;
     palettes.erase(std::remove(palettes.begin(), palettes.end(), this), palettes.end());
 }
 
 void Palette::Show(Int32 refCon)
 {
-    Emulator::Host& host = Emulator::Host::Get();
-    host.Log("DG::Palette::Show", std::to_string(refCon));
-    host.lastShowRefCon = refCon;
+    Emulator::Host& host = TheHost();
+    if (!Enter("DG::Palette::Show", std::to_string(refCon)))
+        return;
+    // The host knows a palette's window only through its modeless-window registration.
+    if (host.registrations.FindPalette(GSGuid2APIGuid(guid)) == nullptr) {
+        host.calls.RecordMisuse("DG::Palette::Show", "the palette " + guid.ToUniString().ToUtf8() +
+                                                         " is not registered as a modeless window");
+        return;
+    }
+    host.ui.lastShowRefCon = refCon;
     visible = true;
 }
 
 void Palette::Hide()
 {
-    Emulator::Host::Get().Log("DG::Palette::Hide");
-    visible = false;
+    if (Enter("DG::Palette::Hide"))
+        visible = false;
 }
 
 }  // namespace DG

@@ -1,5 +1,5 @@
 // Script values from and to JSON texts, for the console and for tests.
-#include "Emulator.hpp"
+#include "DG/BrowserEngines.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,12 @@
 // IO::fileSystem: file-system operations over std::filesystem, reporting error codes, never throwing.
 #include "InputOutput.hpp"
 
+#include "Frameworks/FolderCreation.hpp"
+#include "Host/Host.hpp"
+
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace IO {
 
@@ -23,13 +27,38 @@ bool ToFsPath(const Location& location, fs::path* path)
 
 }  // namespace
 
+bool CreateFolderNoted(const fs::path& folder)
+{
+    std::error_code error;
+    if (!fs::create_directory(folder, error) || error)
+        return false;
+    Emulator::Host::Get().environment.RecordCreatedFolder(folder.string());
+    return true;
+}
+
+bool CreateFolderTreeNoted(const fs::path& folder)
+{
+    std::error_code error;
+    // The missing folders, deepest first.
+    std::vector<fs::path> missing;
+    for (fs::path part = folder; !part.empty() && !fs::exists(part, error); part = part.parent_path()) {
+        missing.push_back(part);
+        if (part == part.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!CreateFolderNoted(*it) && !fs::is_directory(*it, error))
+            return false;
+    }
+    return fs::is_directory(folder, error);
+}
+
 GSErrCode FileSystem::CreateFolder(const Location& location) const
 {
     fs::path path;
     if (!ToFsPath(location, &path))
         return Error;
-    std::error_code error;
-    return fs::create_directory(path, error) && !error ? NoError : Error;
+    return CreateFolderNoted(path) ? NoError : Error;
 }
 
 GSErrCode FileSystem::CreateFolderTree(const Location& location) const
@@ -37,11 +66,7 @@ GSErrCode FileSystem::CreateFolderTree(const Location& location) const
     fs::path path;
     if (!ToFsPath(location, &path))
         return Error;
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error)
-        return Error;
-    return fs::is_directory(path, error) ? NoError : Error;
+    return CreateFolderTreeNoted(path) ? NoError : Error;
 }
 
 GSErrCode FileSystem::Delete(const Location& location) const

@@ -1,6 +1,8 @@
 // IO::Folder: an existing (or created) folder and its sorted entries.
 #include "InputOutput.hpp"
 
+#include "Frameworks/FolderCreation.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -20,11 +22,8 @@ Folder::Folder(const Location& location, OnNotFound onNotFound) : location(locat
     fs::path folderPath(path.ToUtf8());
     if (fs::is_directory(folderPath, error))
         return;
-    if (onNotFound == Create && !fs::exists(folderPath, error)) {
-        fs::create_directories(folderPath, error);
-        if (!error && fs::is_directory(folderPath, error))
-            return;
-    }
+    if (onNotFound == Create && !fs::exists(folderPath, error) && CreateFolderTreeNoted(folderPath))
+        return;
     status = Error;
 }
 

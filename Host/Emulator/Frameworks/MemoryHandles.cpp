@@ -1,5 +1,5 @@
 // Host memory handles: a pointer to the pointer of a block, with a count of the live ones.
-#include "Emulator.hpp"
+#include "Frameworks/MemoryHandles.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,10 +1,41 @@
 // GS::Runnable and GS::Thread over std::thread. The running thread owns its task and the shared
 // state, so a Thread object may be destroyed while its work goes on.
 #include "GSRoot.hpp"
+#include "Host/ThreadRule.hpp"
 
 #include <mutex>
+#include <set>
 #include <pthread.h>
 #include <thread>
+
+namespace {
+
+// Threads whose task still runs or is still being released, by name: the host does not unload a
+// module while one of them may execute its code.
+std::mutex runningMutex;
+std::multiset<std::string> runningThreads;
+
+void ThreadBegins(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(runningMutex);
+    runningThreads.insert(name);
+}
+
+void ThreadEnds(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(runningMutex);
+    auto found = runningThreads.find(name);
+    if (found != runningThreads.end())
+        runningThreads.erase(found);
+}
+
+}  // namespace
+
+std::vector<std::string> Emulator::RunningHostThreads()
+{
+    std::lock_guard<std::mutex> lock(runningMutex);
+    return std::vector<std::string>(runningThreads.begin(), runningThreads.end());
+}
 
 namespace GS {
 
@@ -55,6 +86,7 @@ void Thread::Start()
         shared->state = Running;
     }
     std::shared_ptr<Shared> state = shared;
+    ThreadBegins(state->osName);
     shared->thread = std::thread([state] {
         // Linux limits thread names to 15 characters.
         pthread_setname_np(pthread_self(), state->osName.c_str());
@@ -68,10 +100,15 @@ void Thread::Start()
         } catch (...) {
             // An exception from a task must not end the host; the task reports its own outcome.
         }
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->state = Finished;
-        // The task is released on its own thread, once Run() has returned.
-        state->task = RunnableTask();
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->state = Finished;
+            state->task = RunnableTask();
+        }
+        // The task is released on its own thread, once Run() has returned, and outside the lock:
+        // its destructor may ask about its thread.
+        task = RunnableTask();
+        ThreadEnds(state->osName);
     });
 }
 

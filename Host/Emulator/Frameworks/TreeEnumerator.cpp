@@ -1,7 +1,13 @@
-// IO::TreeEnumerator: a depth-first walk of a folder tree in name order.
+// IO::TreeEnumerator: a depth-first walk of a folder tree in name order, which a call-back ends by
+// answering false.
 #include "InputOutput.hpp"
 
 namespace IO {
+
+namespace {
+// Walk's answer when a call-back asked to stop: not an error of the walk.
+constexpr GSErrCode Stopped = 1;
+}  // namespace
 
 TreeEnumerator::~TreeEnumerator() = default;
 
@@ -16,7 +22,7 @@ GSErrCode TreeEnumerator::DoIt(const Location& root)
         return Error;
     GSErrCode err = Walk(root);
     currentParent = Location();
-    return err;
+    return err == Stopped ? NoError : err;
 }
 
 GSErrCode TreeEnumerator::Walk(const Location& folder)
@@ -31,13 +37,13 @@ GSErrCode TreeEnumerator::Walk(const Location& folder)
             continue;
         currentParent = folder;
         if (fileSystem.GetItemType(entry) == FileSystem::Folder) {
-            if (FolderFound(name)) {
-                err = Walk(entry);
-                if (err != NoError)
-                    return err;
-            }
-        } else {
-            FileFound(name);
+            if (!FolderFound(name))
+                return Stopped;
+            err = Walk(entry);
+            if (err != NoError)
+                return err;
+        } else if (!FileFound(name)) {
+            return Stopped;
         }
     }
     return NoError;

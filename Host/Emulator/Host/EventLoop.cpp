@@ -1,5 +1,5 @@
 // The host's main-thread event loop: a queue of functions posted from any thread.
-#include "Emulator.hpp"
+#include "Host/EventLoop.hpp"
 
 #include <algorithm>
 
@@ -12,6 +12,12 @@ constexpr std::chrono::milliseconds MaxWaitSlice(20);
 }  // namespace
 
 EventLoop::EventLoop() : mainThread(std::this_thread::get_id()) {}
+
+std::size_t EventLoop::PendingCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return queue.size();
+}
 
 void EventLoop::Post(std::function<void()> function)
 {

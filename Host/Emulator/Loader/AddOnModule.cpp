@@ -1,7 +1,9 @@
-// Loads the add-on module the way the host does: dlopen, the four entry points in order, and at
-// the end FreeData and dlclose.
-#include "../Api/ApiText.hpp"
-#include "Emulator.hpp"
+// Loads the add-on module the way the host does: dlopen, the entry points in order; and at the
+// end FreeData, the wait for what still holds the module, and dlclose.
+#include "Loader/AddOnModule.hpp"
+
+#include "Host/Host.hpp"
+#include "Host/ThreadRule.hpp"
 
 #include <dlfcn.h>
 
@@ -15,23 +17,39 @@ using InitializeProc = GSErrCode();
 using FreeDataProc = GSErrCode();
 using ConfigureProc = void(const char*, const char*);
 
+// Work handed over just before the last request was released is run before the module goes;
+// work that keeps handing over more is cut off after this many rounds.
+constexpr int MaxDrainRounds = 100;
+
 template <typename Proc>
 Proc* FindEntry(void* handle, const char* name)
 {
     return reinterpret_cast<Proc*>(dlsym(handle, name));
 }
 
-// The host has one add-on: what it registered goes with it.
-void ForgetRegistrations(Host& host)
+bool NothingHoldsTheModule()
 {
-    host.GetMenus().clear();
-    RegisteredPalettesOf(host).clear();
-    host.selectionHandler = nullptr;
-    host.projectHandler = nullptr;
-    host.projectEventMask = 0;
+    return Host::Get().registrations.KeepInMemoryCount() == 0 && RunningHostThreads().empty();
 }
 
 }  // namespace
+
+std::string DescribeWhatHoldsTheModule()
+{
+    std::string text;
+    const int requests = Host::Get().registrations.KeepInMemoryCount();
+    if (requests > 0)
+        text = std::to_string(requests) + (requests == 1 ? " keep-in-memory request" : " keep-in-memory requests");
+    const std::vector<std::string> threads = RunningHostThreads();
+    if (!threads.empty()) {
+        text += text.empty() ? "" : "; ";
+        text += threads.size() == 1 ? "host thread" : "host threads";
+        for (std::size_t i = 0; i < threads.size(); ++i)
+            text += (i == 0 ? " \"" : ", \"") + threads[i] + "\"";
+        text += " still running";
+    }
+    return text;
+}
 
 AddOnModule::~AddOnModule()
 {
@@ -68,48 +86,70 @@ bool AddOnModule::Load(const std::string& path, std::string* error, const std::s
         return fail(path + " has no entry point " + missing);
     }
     handle = opened;
+    dataFreed = false;
 
     if (!webAppURL.empty() || !serviceURL.empty()) {
         if (auto* configure = FindEntry<ConfigureProc>(handle, "DornavelConfigure"))
             configure(webAppURL.c_str(), serviceURL.c_str());
     }
 
-    Host& host = Host::Get();
     envir = API_EnvirParams();
     checkEnvironmentResult = checkEnvironment(&envir);
     registerResult = NoError;
     initializeResult = NoError;
     freeDataResult = NoError;
     if (checkEnvironmentResult == APIAddon_DontRegister) {
-        dlclose(handle);
-        handle = nullptr;
+        Close();
         return fail("the add-on declined to register");
     }
     registerResult = registerInterface();
     if (registerResult != NoError) {
-        dlclose(handle);
-        handle = nullptr;
-        ForgetRegistrations(host);
+        Close();
         return fail("RegisterInterface failed with " + std::to_string(registerResult));
     }
     initializeResult = initialize();
     if (initializeResult != NoError) {
-        Unload();
+        std::string held;
+        if (!Unload(&held))
+            return fail("Initialize failed with " + std::to_string(initializeResult) +
+                        "; the module stays loaded: " + held);
         return fail("Initialize failed with " + std::to_string(initializeResult));
     }
     return true;
 }
 
-void AddOnModule::Unload()
+bool AddOnModule::Unload(std::string* report)
 {
     if (handle == nullptr)
-        return;
-    if (auto* freeData = FindEntry<FreeDataProc>(handle, "FreeData"))
-        freeDataResult = freeData();
+        return true;
+    if (!dataFreed) {
+        dataFreed = true;
+        if (auto* freeData = FindEntry<FreeDataProc>(handle, "FreeData"))
+            freeDataResult = freeData();
+    }
+    // Transfers still running would execute unloaded code; the hand-overs they make meanwhile
+    // must still arrive, so the main thread keeps running its event loop while it waits.
+    EventLoop& loop = Host::Get().GetEventLoop();
+    if (!loop.RunUntil(NothingHoldsTheModule, unloadWaitLimit)) {
+        if (report != nullptr)
+            *report = "the add-on still holds the module after " + std::to_string(unloadWaitLimit.count()) +
+                      " ms: " + DescribeWhatHoldsTheModule();
+        return false;
+    }
+    Close();
+    return true;
+}
+
+void AddOnModule::Close()
+{
+    // Work queued for the main thread may hold the module's code; it runs before the module goes.
+    EventLoop& loop = Host::Get().GetEventLoop();
+    for (int round = 0; round < MaxDrainRounds && loop.PendingCount() > 0; ++round)
+        loop.RunPending();
     // The module's static destruction (its palette among it) runs inside dlclose.
     dlclose(handle);
     handle = nullptr;
-    ForgetRegistrations(Host::Get());
+    Host::Get().registrations.ForgetAddOn();
 }
 
 bool AddOnModule::ReadCenter(API_Coord3D* center) const

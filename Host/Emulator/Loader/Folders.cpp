@@ -1,5 +1,5 @@
 // Where the built module and the project's folders are, as configured at build time.
-#include "Emulator.hpp"
+#include "Loader/AddOnModule.hpp"
 
 namespace Emulator {
 

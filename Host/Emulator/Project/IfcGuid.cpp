@@ -1,6 +1,6 @@
 // The IFC GlobalId text of a GUID: the GUID's 128 bits, read in the order of its 8-4-4-4-12 text,
 // written as 22 digits of base 64 (the first digit carries only the top two bits).
-#include "Emulator.hpp"
+#include "Project/Project.hpp"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The project file: reading it with every fault named, writing it so that it reads back the same.
-#include "Emulator.hpp"
+#include "Project/Project.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // Looking up an element of the project by its GUID.
-#include "Emulator.hpp"
+#include "Project/Project.hpp"
 
 namespace Emulator {
 

@@ -1,5 +1,5 @@
 // Large deterministic projects for benchmarks and load tests.
-#include "Emulator.hpp"
+#include "Project/Project.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The add-on's resources, read from the resource text files (*.rsrc) of a folder. The format is
 // described at the top of Resources/Dornavel.rsrc.
-#include "Emulator.hpp"
+#include "State/RegistrationState.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +17,7 @@ const std::set<std::string> DialogItemKinds = {"browser", "button", "text", "edi
 struct Resources {
     std::map<GSResID, std::vector<GS::UniString>> stringLists;
     std::map<GSResID, std::vector<GS::UniString>> menus;
-    std::map<GSResID, Host::DialogResource> dialogs;
+    std::map<GSResID, DialogResource> dialogs;
 };
 
 class ParseError : public std::runtime_error {
@@ -113,7 +113,7 @@ struct OpenResource {
     std::string kind;  // "strings", "menu" or "dialog"
     GSResID id = 0;
     std::vector<GS::UniString> texts;
-    Host::DialogResource dialog;
+    DialogResource dialog;
 };
 
 void CloseResource(OpenResource& open, Resources& resources)
@@ -213,7 +213,7 @@ void ReadFile(const std::filesystem::path& path, Resources& resources)
 
 }  // namespace
 
-bool Host::LoadResources(const std::string& folder, std::string* error)
+bool RegistrationState::LoadResources(const std::string& folder, std::string* error)
 {
     std::string ignored;
     if (error == nullptr)

@@ -10,6 +10,7 @@
 #include "Viewpoints/ElementIdentity.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 
@@ -25,6 +26,9 @@ constexpr const char* UpdateSelectedElementsCallBack = "UpdateSelectedElements()
 constexpr const char* RequestFileNameCallBack = "RequestFileName()";
 constexpr const char* GermanLanguageCode = "GER";
 constexpr const char* ResourcesFolderName = "resources";
+
+std::atomic<UInt64> lastSerial{0};
+std::atomic<UInt64> liveSerial{0};
 
 // The host knows the palette's registration by a number derived from its identity.
 Int32 PaletteReferenceNumber()
@@ -53,8 +57,21 @@ void DornavelPalette::CreateInstance()
     DORNAVEL_ASSERT_MAIN_THREAD();
     Instance = GS::NewRef<DornavelPalette>();
     // The browser's page and the transfers need the module for the rest of the session; the
-    // request is never withdrawn, and a refusal changes nothing the palette could act on.
-    ACAPI_KeepInMemory(true);
+    // request lasts until the host unloads the module, and a refusal changes nothing the palette
+    // could act on.
+    Instance->keepsModuleInMemory = ACAPI_KeepInMemory(true) == NoError;
+}
+
+UInt64 DornavelPalette::GetLiveSerial()
+{
+    return liveSerial.load();
+}
+
+void DornavelPalette::ReleaseKeepInMemory()
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    if (HasInstance() && GetInstance().keepsModuleInMemory && ACAPI_KeepInMemory(false) == NoError)
+        GetInstance().keepsModuleInMemory = false;
 }
 
 DornavelPalette& DornavelPalette::GetInstance()
@@ -64,18 +81,24 @@ DornavelPalette& DornavelPalette::GetInstance()
 
 DornavelPalette::DornavelPalette()
     : DG::Palette(ACAPI_GetOwnResModule(), PaletteDialogId, ACAPI_GetOwnResModule(), DORNPALETTEGUID),
-      DG::PanelObserver(), browser(*this, PaletteBrowserItemIndex)
+      DG::PanelObserver(), serial(++lastSerial), browser(*this, PaletteBrowserItemIndex)
 {
     Attach(*this);
     BeginEventProcessing();
     InitBrowserControl();
     publishHistory = PublishHistory();
+    liveSerial = serial;
 }
 
 DornavelPalette::~DornavelPalette()
 {
+    // Work handed over for this palette finds it gone from here on.
+    liveSerial = 0;
     EndEventProcessing();
     Detach(*this);
+    // Destroyed without the host's FreeData (an embedding host that drops the palette itself).
+    if (keepsModuleInMemory)
+        ACAPI_KeepInMemory(false);
 }
 
 // ---- window
@@ -101,8 +124,10 @@ GSErrCode DornavelPalette::SetMenuItemCheckedState(bool checked)
     itemRef.menuResID = AddOnMenuId;
     itemRef.itemIndex = PaletteMenuItemIndex;
     GSFlags flags = 0;
-    // Without the current word only the check mark is written.
-    ACAPI_Interface(APIIo_GetMenuItemFlagsID, &itemRef, &flags);
+    // Without the current word nothing is written: the check bit alone would clear the item's
+    // other flags, its disabled state among them.
+    if (GSErrCode err = ACAPI_Interface(APIIo_GetMenuItemFlagsID, &itemRef, &flags))
+        return err;
     if (checked)
         flags |= MenuItemCheckMarkFlag;
     else

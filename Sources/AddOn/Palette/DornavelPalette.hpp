@@ -62,6 +62,13 @@ public:
     static void CreateInstance();
     // Raises GS::NullReferenceException without a palette.
     static DornavelPalette& GetInstance();
+    // Any thread: the serial number of the palette that exists now, 0 while none does. Every
+    // palette gets a new one, so work meant for one palette is not mistaken for another's.
+    static UInt64 GetLiveSerial();
+    UInt64 GetSerial() const { return serial; }
+    // FreeData: the module is about to be unloaded, so the palette's request to keep it in
+    // memory ends; the transfers' own requests still hold it while they run.
+    static void ReleaseKeepInMemory();
 
     ~DornavelPalette() override;
 
@@ -117,6 +124,8 @@ public:
     DornavelPalette();
 
 private:
+    const UInt64 serial;
+    bool keepsModuleInMemory = false;  // the request CreateInstance made was granted
     DG::Browser browser;
 
 public:

@@ -99,8 +99,9 @@ FileNameGetter::FileNameGetter(const IO::Location& folder, bool includeSubfolder
 
 bool FileNameGetter::FileFound(const IO::Name& name)
 {
-    if (!includeSubfolders && GetCurrentParent() != folderLocation)
-        return false;
-    names.Push(name.ToString());
+    // A file of a sub-folder is passed over, not answered with false: false would end the walk
+    // and lose the folder's own files that come after the sub-folder.
+    if (includeSubfolders || GetCurrentParent() == folderLocation)
+        names.Push(name.ToString());
     return true;
 }

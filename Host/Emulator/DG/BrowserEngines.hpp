@@ -1,0 +1,69 @@
+// What stands behind a DG::Browser: the engine interface, the in-process page that unit tests
+// drive, the one call of a registered script function that every engine makes, and script values
+// from and to JSON.
+#pragma once
+
+#include "DG.hpp"
+
+#include <string>
+#include <vector>
+
+namespace DG {
+// An engine of the palette's browser: the in-process page for unit tests, or Chromium.
+class BrowserEngine {
+public:
+    virtual ~BrowserEngine();
+    virtual void LoadURL(const GS::UniString& url) = 0;
+    virtual void SetContextMenuEnabled(bool enabled) = 0;
+    virtual bool RegisterAsynchJSObject(const GS::Ref<JSObject>& object) = 0;
+    // Any thread (the browser item itself admits the main thread only).
+    virtual bool ExecuteJS(const GS::UniString& script) = 0;
+};
+}  // namespace DG
+
+namespace Emulator {
+
+// The in-process page: tests call the registered script object's functions directly and read the
+// call-back texts that ExecuteJS received (BrowserState::GetExecutedJS).
+class InProcessBrowser : public DG::BrowserEngine {
+public:
+    struct CallResult {
+        bool ok = false;
+        DG::JSBaseRef value;  // when ok
+        std::string error;    // the raised error's text, when not ok
+    };
+
+    InProcessBrowser();
+    ~InProcessBrowser() override;
+    void LoadURL(const GS::UniString& url) override;
+    void SetContextMenuEnabled(bool enabled) override { contextMenuEnabled = enabled; }
+    bool RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object) override;
+    bool ExecuteJS(const GS::UniString& script) override;
+
+    // Main thread. An unknown object or function is an error; so is every exception the function
+    // raises (its text is kept). `argument` empty means the call had no argument.
+    CallResult Call(const GS::UniString& objectName, const GS::UniString& function,
+                    const DG::JSBaseRef& argument = DG::JSBaseRef());
+    const std::vector<GS::Ref<DG::JSObject>>& GetObjects() const { return objects; }
+    GS::UniString GetURL() const { return url; }
+    bool IsContextMenuEnabled() const { return contextMenuEnabled; }
+
+private:
+    GS::UniString url;
+    bool contextMenuEnabled = true;
+    std::vector<GS::Ref<DG::JSObject>> objects;
+};
+
+// Both engines' call of a registered script function: the newest registration of an object name is
+// the one the page sees; an unknown name, and every exception the function raises, becomes the
+// error text. Main thread.
+InProcessBrowser::CallResult CallScriptFunction(const std::vector<GS::Ref<DG::JSObject>>& objects,
+                                                const GS::UniString& objectName, const GS::UniString& function,
+                                                const DG::JSBaseRef& argument);
+
+// Script values from and to JSON (for the console's `call` and for tests): integers stay
+// integers, null becomes a JSValue of null kind.
+DG::JSBaseRef JSValueFromJSON(const std::string& json);
+std::string JSValueToJSON(const DG::JSBaseRef& value);
+
+}  // namespace Emulator

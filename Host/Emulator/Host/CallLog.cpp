@@ -1,0 +1,120 @@
+// The call log, injected faults and the record of refused calls.
+#include "Host/CallLog.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Emulator {
+
+void CallLog::Reset()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    log.clear();
+    faults.clear();
+    threadViolations.clear();
+    misuses.clear();
+}
+
+void CallLog::Log(const std::string& operation, const std::string& arguments)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(LoggedCall{operation, arguments});
+}
+
+std::vector<LoggedCall> CallLog::GetLog() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+}
+
+std::vector<std::string> CallLog::GetOperations() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> operations;
+    operations.reserve(log.size());
+    for (const LoggedCall& call : log)
+        operations.push_back(call.operation);
+    return operations;
+}
+
+void CallLog::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    log.clear();
+}
+
+bool CallLog::WasCalled(const std::string& operation) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(log.begin(), log.end(), [&](const LoggedCall& call) { return call.operation == operation; });
+}
+
+void CallLog::InjectFault(const std::string& operation, GSErrCode error)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    faults[operation] = error;
+}
+
+void CallLog::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    faults.clear();
+}
+
+GSErrCode CallLog::Enter(const std::string& operation, const std::string& arguments)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(LoggedCall{operation, arguments});
+    auto fault = faults.find(operation);
+    return fault == faults.end() ? NoError : fault->second;
+}
+
+void CallLog::RecordThreadViolation(const std::string& operation, const std::string& arguments,
+                                    const std::string& thread)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threadViolations.push_back(ThreadViolation{operation, arguments, thread});
+    }
+    std::fprintf(stderr, "host: %s was called on thread \"%s\", not on the main thread; refused\n", operation.c_str(),
+                 thread.c_str());
+}
+
+std::vector<ThreadViolation> CallLog::GetThreadViolations() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return threadViolations;
+}
+
+std::vector<ThreadViolation> CallLog::TakeThreadViolations()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<ThreadViolation> taken;
+    taken.swap(threadViolations);
+    return taken;
+}
+
+void CallLog::RecordMisuse(const std::string& operation, const std::string& reason)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        misuses.push_back(Misuse{operation, reason});
+    }
+    std::fprintf(stderr, "host: %s refused: %s\n", operation.c_str(), reason.c_str());
+}
+
+std::vector<Misuse> CallLog::GetMisuses() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return misuses;
+}
+
+std::vector<Misuse> CallLog::TakeMisuses()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Misuse> taken;
+    taken.swap(misuses);
+    return taken;
+}
+
+}  // namespace Emulator

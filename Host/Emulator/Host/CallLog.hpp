@@ -1,0 +1,71 @@
+// The log of host operations the add-on called, fault injection, and the record of calls the
+// host refused because of how they were made: on the wrong thread (thread violations) or against
+// a rule of the framework (misuses). Thread-safe: worker threads reach the host too.
+#pragma once
+
+#include "APIdefs.hpp"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Emulator {
+
+struct LoggedCall {
+    std::string operation;  // function name, or the four-character code of a dispatcher call
+    std::string arguments;  // a short readable text of what was passed
+};
+
+// A main-thread operation called on another thread.
+struct ThreadViolation {
+    std::string operation;
+    std::string arguments;
+    std::string thread;  // the calling thread's name
+};
+
+// A call the host refused because it broke a rule of the framework (an item resized outside its
+// move-and-resize bracket, a palette shown that was never registered, ...).
+struct Misuse {
+    std::string operation;
+    std::string reason;
+};
+
+class CallLog {
+public:
+    // Log, faults, thread violations and misuses cleared.
+    void Reset();
+
+    void Log(const std::string& operation, const std::string& arguments = std::string());
+    std::vector<LoggedCall> GetLog() const;
+    // The operations only, in call order.
+    std::vector<std::string> GetOperations() const;
+    void Clear();
+    bool WasCalled(const std::string& operation) const;
+
+    // Makes `operation` (a function name or a four-character code) answer `error` from now on.
+    void InjectFault(const std::string& operation, GSErrCode error = APIERR_GENERAL);
+    void ClearFaults();
+    // Logs the call and answers the injected error for it, or NoError.
+    GSErrCode Enter(const std::string& operation, const std::string& arguments = std::string());
+
+    // Records the violation and prints it on standard error.
+    void RecordThreadViolation(const std::string& operation, const std::string& arguments, const std::string& thread);
+    std::vector<ThreadViolation> GetThreadViolations() const;
+    // Answers the violations recorded so far and forgets them (for tests that provoke them).
+    std::vector<ThreadViolation> TakeThreadViolations();
+
+    // Records the misuse and prints it on standard error.
+    void RecordMisuse(const std::string& operation, const std::string& reason);
+    std::vector<Misuse> GetMisuses() const;
+    std::vector<Misuse> TakeMisuses();
+
+private:
+    mutable std::mutex mutex;
+    std::vector<LoggedCall> log;
+    std::map<std::string, GSErrCode> faults;
+    std::vector<ThreadViolation> threadViolations;
+    std::vector<Misuse> misuses;
+};
+
+}  // namespace Emulator

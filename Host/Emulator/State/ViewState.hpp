@@ -1,0 +1,37 @@
+// The host's windows and its 3D view: the front window, the 3D projection (the perspective camera
+// and the parallel matrix kept apart), the 3D window's pixel size and settings, the cutting
+// planes, and what the zoom operations did.
+#pragma once
+
+#include "APIdefs.hpp"
+
+#include <vector>
+
+namespace Emulator {
+
+class ViewState {
+public:
+    // Floor plan in front; a perspective view from the south-west; an 800 x 600 3D window at
+    // scale 1; no cutting planes; no zoom.
+    void Reset();
+
+    API_WindowTypeID frontWindow = APIWind_FloorPlanID;
+
+    // Both kinds' settings, as the host keeps them; `isPersp` says which kind is current. The
+    // projection query answers the current kind's settings only (ProjectionAnswer).
+    API_3DProjectionInfo projection;
+    API_3DProjectionInfo ProjectionAnswer() const;
+
+    // The 3D window's settings. Its pixel size (hSize, vSize) is the window's own: a settings
+    // change keeps it, and only SetWindowPixelSize (the user resizing the window) changes it.
+    API_3DWindowInfo windowSettings;
+    void SetWindowPixelSize(Int16 width, Int16 height);
+
+    bool cutPlanesOn = false;
+    std::vector<API_3DCutShapeType> cutPlanes;
+
+    Int32 zoomCount = 0;                 // 'ZOOM' calls that succeeded
+    std::vector<API_Guid> lastZoomedTo;  // the elements of the last 'ZTEL'
+};
+
+}  // namespace Emulator

@@ -1,0 +1,393 @@
+// The console program as its users drive it: commands on standard input, one JSON answer a line
+// on standard output, on the sample project with the built add-on.
+#include "HostFixture.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fstream>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string SampleProject = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
+constexpr std::chrono::seconds AnswerTimeout(30);
+
+// dornavel-host as a child process with its standard input and output on pipes; standard error
+// is left to the test's own, where alerts and diagnostics belong.
+class ConsoleProcess {
+public:
+    explicit ConsoleProcess(std::vector<std::string> extraArguments = {})
+        : data("dornavel-console-data"), temp("dornavel-console-temp")
+    {
+        std::vector<std::string> arguments = {DORNAVEL_BIN_DIR "/dornavel-host",
+                                              "--project",
+                                              SampleProject,
+                                              "--data-root",
+                                              data.Path(),
+                                              "--temp-root",
+                                              temp.Path()};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        // Close-on-exec: another console started meanwhile must not hold this one's pipes open.
+        int input[2], output[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            for (int fd : {input[0], input[1], output[0], output[1]})
+                close(fd);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        toChild = input[1];
+        fromChild = output[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~ConsoleProcess()
+    {
+        CloseInput();
+        if (fromChild >= 0)
+            close(fromChild);
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return pid > 0; }
+    const std::string& DataRoot() const { return data.Path(); }
+    const std::string& TempRoot() const { return temp.Path(); }
+
+    void Send(const std::string& text) { ASSERT_EQ(write(toChild, text.data(), text.size()), ssize_t(text.size())); }
+
+    void CloseInput()
+    {
+        if (toChild >= 0)
+            close(toChild);
+        toChild = -1;
+    }
+
+    // The next line of standard output; empty when none came in time or the output ended.
+    std::string ReadLine()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+        for (;;) {
+            const std::size_t end = pending.find('\n');
+            if (end != std::string::npos) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::string();
+            pollfd fd = {fromChild, POLLIN, 0};
+            const int ready = poll(&fd, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return std::string();
+            char buffer[4096];
+            const ssize_t count = read(fromChild, buffer, sizeof(buffer));
+            if (count <= 0)
+                return std::string();
+            pending.append(buffer, std::size_t(count));
+        }
+    }
+
+    // Sends one command and parses its answer (null when none came or it is not JSON).
+    Json Command(const std::string& command)
+    {
+        Send(command + "\n");
+        const std::string line = ReadLine();
+        Json answer = Json::parse(line, nullptr, false);
+        return answer.is_discarded() ? Json() : answer;
+    }
+
+    // Waits for the process to end; its exit status, or -1 on a time-out or a signal.
+    int WaitForExit()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            // Nothing to wait on but the child itself: poll its output for the end meanwhile.
+            pollfd fd = {fromChild, POLLIN, 0};
+            poll(&fd, 1, 50);
+            char buffer[4096];
+            if ((fd.revents & POLLIN) != 0) {
+                const ssize_t count = read(fromChild, buffer, sizeof(buffer));
+                if (count > 0)
+                    pending.append(buffer, std::size_t(count));
+            }
+        }
+        return -1;
+    }
+
+    // What standard output held beyond the answers read so far.
+    const std::string& Unread() const { return pending; }
+
+private:
+    HostTesting::TemporaryFolder data;
+    HostTesting::TemporaryFolder temp;
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+    bool exited = false;
+    std::string pending;
+};
+
+TEST(ConsoleProgram, MenuTogglesThePaletteAndEveryCommandAnswersOneLine)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    console.Send("menu\nstate\nmenu\nstate\nquit\n");
+    std::vector<Json> answers;
+    for (int i = 0; i < 5; ++i) {
+        const std::string line = console.ReadLine();
+        ASSERT_FALSE(line.empty()) << "answer " << i << " did not come";
+        answers.push_back(Json::parse(line, nullptr, false));
+        ASSERT_FALSE(answers.back().is_discarded()) << "answer " << i << " is not JSON: " << line;
+        EXPECT_EQ(answers.back().value("ok", false), true) << line;
+    }
+    const Json& shown = answers[1]["state"]["palette"];
+    EXPECT_EQ(shown["exists"], true);
+    EXPECT_EQ(shown["visible"], true);
+    EXPECT_EQ(shown["menuChecked"], true);
+    const Json& hidden = answers[3]["state"]["palette"];
+    EXPECT_EQ(hidden["exists"], true);
+    EXPECT_EQ(hidden["visible"], false);
+    EXPECT_EQ(hidden["menuChecked"], false);
+    EXPECT_EQ(console.WaitForExit(), 0);
+    EXPECT_EQ(console.Unread(), "") << "nothing but answers on standard output";
+}
+
+TEST(ConsoleProgram, StateDescribesTheHostAndItsFolders)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const Json answer = console.Command("state");
+    ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
+    const Json& state = answer["state"];
+    EXPECT_EQ(state["palette"]["exists"], false) << "no palette before the first menu command";
+    EXPECT_EQ(state["frontWindow"], "floorplan");
+    EXPECT_EQ(state["selection"], Json::array());
+    EXPECT_EQ(state["createdFolders"], Json::array()) << "the add-on has created no folder yet";
+    EXPECT_EQ(state["tempFolder"], console.TempRoot());
+    EXPECT_EQ(state["threadViolations"], Json::array());
+    EXPECT_EQ(state["misuses"], Json::array());
+    EXPECT_EQ(state["shownIn3D"].size(), 16u) << "all sample elements but the hidden beam";
+    // The project is opened after the add-on is loaded, so the add-on keeps the model's centre.
+    EXPECT_EQ(state["center"], Json::parse("[5.0,4.0,2.6]"));
+    ASSERT_EQ(state["projection"]["matrix"].size(), 12u);
+    for (const char* member : {"alerts", "executedJS", "loadedURLs", "windowSettings", "cuttingPlanes"})
+        EXPECT_TRUE(state.contains(member)) << member;
+}
+
+TEST(ConsoleProgram, StateListsTheFoldersTheAddOnCreated)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    const Json folder = console.Command("call GetResourceFolder");
+    ASSERT_EQ(folder.value("ok", false), true) << folder.dump();
+    const std::string data = console.DataRoot();
+    EXPECT_EQ(folder["result"], data + "/Dornavel/ArchiCAD/resources");
+    const Json state = console.Command("state")["state"];
+    EXPECT_EQ(state["createdFolders"],
+              Json::array({data + "/Dornavel", data + "/Dornavel/ArchiCAD", data + "/Dornavel/ArchiCAD/resources"}));
+}
+
+TEST(ConsoleProgram, FaultyCommandsAnswerErrorsAndChangeNothing)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    struct Case {
+        const char* description;
+        std::string command;
+        std::string expectedError;  // a part of the message
+    };
+    const Case cases[] = {
+        {"an unknown command", "fly to the moon", "unknown command \"fly\""},
+        {"a menu nobody installed", "menu 123", "menu 123"},
+        {"a menu id that is no number", "menu abc", "must be a number"},
+        {"an unknown window", "window kitchen", "unknown window"},
+        {"selecting an unknown GUID next to a known one",
+         "select 6158E32F-7FD2-4CEF-93FD-D29DD78439C4 00000000-0000-0000-0000-0000000000AB", "0000000000AB"},
+        {"selecting a text that is no GUID", "select wall", "wall"},
+        {"calling before the palette exists", "call GetSelectedElements", ""},
+        {"a call argument that is no JSON", "call HighlightElements [1,", "not JSON"},
+        {"waiting for a call-back that never comes", "wait-js NeverCalled() 0.2", "NeverCalled()"},
+        {"a wait longer than a day", "wait-js NeverCalled() 1e300", "at most"},
+        {"opening a missing project", "open-project /nonexistent/project.json", "/nonexistent/project.json"},
+    };
+    for (const Case& c : cases) {
+        const Json answer = console.Command(c.command);
+        EXPECT_EQ(answer.value("ok", true), false) << c.description << ": " << answer.dump();
+        EXPECT_NE(answer.value("error", std::string()).find(c.expectedError), std::string::npos)
+            << c.description << ": " << answer.dump();
+    }
+    const Json state = console.Command("state");
+    EXPECT_EQ(state["state"]["selection"], Json::array()) << "a refused select selects nothing";
+    EXPECT_EQ(state["state"]["frontWindow"], "floorplan");
+}
+
+TEST(ConsoleProgram, SelectsByElementAndIfcGuidsAndOpensProjects)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    // The window's own GUID, and the door by its external IFC id.
+    const Json selected = console.Command("select B5510A61-DE08-41D1-AF74-D8B37631301C 0uV5exHyJ$eAKT8AL6AXvj");
+    ASSERT_EQ(selected.value("ok", false), true) << selected.dump();
+    EXPECT_EQ(selected["selection"],
+              Json::array({"B5510A61-DE08-41D1-AF74-D8B37631301C", "43BC0888-695F-4E5F-BBE2-88E496E45870"}));
+    EXPECT_EQ(console.Command("window 3d").value("ok", false), true);
+    const Json state = console.Command("state");
+    EXPECT_EQ(state["state"]["selection"].size(), 2u);
+    EXPECT_EQ(state["state"]["frontWindow"], "3d");
+    EXPECT_EQ(console.Command("deselect")["selection"], Json::array());
+
+    const Json opened = console.Command("open-project " + SampleProject);
+    ASSERT_EQ(opened.value("ok", false), true) << opened.dump();
+    EXPECT_EQ(opened["name"], "Small House");
+    console.CloseInput();
+    EXPECT_EQ(console.WaitForExit(), 0) << "end of input ends the console as quit does";
+}
+
+TEST(ConsoleProgram, DrivesThePageSideThroughCallsAndCallBacks)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    const Json flag = console.Command("call AddComponent true");
+    ASSERT_EQ(flag.value("ok", false), true) << flag.dump();
+    EXPECT_EQ(flag["result"], true);
+
+    // The selection notification reaches the page as a call-back; the page then asks for the data.
+    ASSERT_EQ(console.Command("select B5510A61-DE08-41D1-AF74-D8B37631301C").value("ok", false), true);
+    const Json notified = console.Command("wait-js UpdateSelectedElements()");
+    EXPECT_EQ(notified.value("ok", false), true) << notified.dump();
+    const Json selected = console.Command("call GetSelectedElements");
+    ASSERT_EQ(selected.value("ok", false), true) << selected.dump();
+    ASSERT_EQ(selected["result"].size(), 1u) << selected.dump();
+    const Json component = Json::parse(selected["result"][0].get<std::string>(), nullptr, false);
+    EXPECT_EQ(component["ifcGuid"], "34aRU0nYBjKVNOvhZ1jn8d") << "the window's external IFC id";
+    EXPECT_EQ(component["name"], "WI-001");
+
+    // A wait counts only call-backs after the previous wait for the same text.
+    const Json again = console.Command("wait-js UpdateSelectedElements() 0.2");
+    EXPECT_EQ(again.value("ok", true), false) << again.dump();
+    ASSERT_EQ(console.Command("open-project " + SampleProject).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-js RequestFileName()").value("ok", false), true);
+    // The project name comes with the model exchange; until then the page is told so.
+    const Json name = console.Command("call RequestFileName");
+    EXPECT_EQ(name.value("ok", true), false) << name.dump();
+    EXPECT_NE(name.value("error", std::string()).find("not available"), std::string::npos) << name.dump();
+    EXPECT_EQ(console.Command("call NoSuchFunction").value("ok", true), false);
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
+TEST(ConsoleProgram, BadOptionsStopTheStartWithAnExitCode)
+{
+    ConsoleProcess unknownOption({"--colour", "blue"});
+    ASSERT_TRUE(unknownOption.Started());
+    EXPECT_EQ(unknownOption.WaitForExit(), 2);
+
+    ConsoleProcess missingAddOn({"--addon", "/nonexistent/Dornavel.so"});
+    ASSERT_TRUE(missingAddOn.Started());
+    EXPECT_EQ(missingAddOn.WaitForExit(), 1);
+    EXPECT_EQ(missingAddOn.Unread(), "") << "the reason goes to standard error";
+}
+
+// With the holding add-on, menu 1 starts a job that lets go once the unload begins, after it has
+// handed work to the main thread; menu 2 a job that never lets go.
+TEST(ConsoleProgram, QuitWaitsForAJobThatReleasesTheModuleOnItsThread)
+{
+    for (const char* ending : {"quit\n", ""}) {
+        ConsoleProcess console({"--addon", DORNAVEL_HOLDING_ADDON_PATH});
+        ASSERT_TRUE(console.Started());
+        ASSERT_EQ(console.Command("menu 1").value("ok", false), true);
+        if (*ending != '\0')
+            EXPECT_EQ(console.Command("quit").value("ok", false), true) << "the job let go during the wait";
+        else
+            console.CloseInput();  // the end of input unloads as quit does
+        EXPECT_EQ(console.WaitForExit(), 0) << (*ending ? "quit" : "end of input");
+        std::string handedOver;
+        std::ifstream file(console.TempRoot() + "/hand-over.txt");
+        std::getline(file, handedOver);
+        EXPECT_EQ(handedOver, "handed over on main thread") << "hand-overs arrive while the host waits";
+    }
+}
+
+TEST(ConsoleProgram, QuitGivesUpOnAJobThatHoldsTheModuleAndExitsWithAnError)
+{
+    ConsoleProcess console({"--addon", DORNAVEL_HOLDING_ADDON_PATH, "--unload-wait", "0.3"});
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu 2").value("ok", false), true);
+    const auto start = std::chrono::steady_clock::now();
+    const Json quit = console.Command("quit");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it waited";
+    EXPECT_EQ(quit.value("ok", true), false) << quit.dump();
+    const std::string report = quit.value("error", std::string());
+    EXPECT_NE(report.find("1 keep-in-memory request"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"endlessJob\" still running"), std::string::npos) << report;
+    EXPECT_EQ(console.WaitForExit(), 1);
+}
+
+TEST(ConsoleProgram, UnloadWaitAndWindowSizeOptionsAreChecked)
+{
+    for (const char* bad : {"-1", "soon", "1e9"}) {
+        ConsoleProcess console({"--unload-wait", bad});
+        ASSERT_TRUE(console.Started());
+        EXPECT_EQ(console.WaitForExit(), 2) << bad;
+    }
+    for (const char* bad : {"800", "0x600", "800x", "800x600x2", "40000x10"}) {
+        ConsoleProcess console({"--window-size", bad});
+        ASSERT_TRUE(console.Started());
+        EXPECT_EQ(console.WaitForExit(), 2) << bad;
+    }
+    ConsoleProcess console({"--window-size", "1024x768"});
+    ASSERT_TRUE(console.Started());
+    const Json window = console.Command("state")["state"]["windowSettings"];
+    EXPECT_EQ(window["width"], 1024);
+    EXPECT_EQ(window["height"], 768);
+}
+
+TEST(ConsoleProgram, GeneratesProjectsThatReadBack)
+{
+    HostTesting::TemporaryFolder folder;
+    const std::string path = folder / "large.json";
+    const std::string command =
+        std::string(DORNAVEL_BIN_DIR "/dornavel-host --generate-project 1500 '") + path + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(Emulator::ReadProjectFile(path, &project, &error)) << error;
+    EXPECT_EQ(project.elements.size(), 1500u);
+    EXPECT_EQ(Emulator::WriteProjectText(project), Emulator::WriteProjectText(Emulator::GenerateProject(1500)));
+}
+
+}  // namespace
