@@ -35,7 +35,16 @@ TEST_F(ModuleTest, MenuTogglesOnePaletteAndTheCheckMark)
 TEST_F(ModuleTest, PaletteLoadsTheConfiguredPageAndRegistersTheScriptObject)
 {
     Load();
+    host.calls.Clear();
     ChooseMenu();
+    // The page is loaded first, so that the script object belongs to it.
+    std::vector<std::string> browserCalls;
+    for (const std::string& operation : host.calls.GetOperations()) {
+        if (operation.rfind("DG::Browser::", 0) == 0)
+            browserCalls.push_back(operation);
+    }
+    EXPECT_EQ(browserCalls, (std::vector<std::string>{"DG::Browser::LoadURL", "DG::Browser::SetContextMenuEnabled",
+                                                      "DG::Browser::RegisterAsynchJSObject"}));
     ASSERT_EQ(host.browsers.GetLoadedURLs().size(), 1u);
     EXPECT_EQ(host.browsers.GetLoadedURLs()[0].ToUtf8(), TestWebAppURL);
     ASSERT_NE(host.browsers.GetInProcessBrowser(), nullptr);
@@ -62,6 +71,24 @@ TEST_F(ModuleTest, MenuCallForAnotherResourceChangesNothing)
     EXPECT_EQ(handler(&params), NoError);
     ASSERT_NE(Palette(), nullptr);
     EXPECT_TRUE(Palette()->IsVisible()) << "another resource does not hide the palette";
+}
+
+TEST_F(ModuleTest, CheckMarkKeepsTheItemsOtherFlagsAndWritesNothingUnread)
+{
+    Load();
+    host.registrations.menus.at(AddOnMenuId).itemFlags[PaletteMenuItem] = API_MenuItemDisabled;
+    ChooseMenu();
+    EXPECT_EQ(host.registrations.GetMenuItemFlags(AddOnMenuId, PaletteMenuItem),
+              API_MenuItemDisabled | API_MenuItemChecked);
+
+    // An unread flag word is not guessed at: writing the check bit alone would enable the item.
+    host.calls.InjectFault("GMIF");
+    host.calls.Clear();
+    ChooseMenu();
+    EXPECT_FALSE(Palette()->IsVisible());
+    EXPECT_FALSE(host.calls.WasCalled("SMIF"));
+    EXPECT_EQ(host.registrations.GetMenuItemFlags(AddOnMenuId, PaletteMenuItem),
+              API_MenuItemDisabled | API_MenuItemChecked);
 }
 
 TEST_F(ModuleTest, RefusedCheckMarkDoesNotStopShowingAndHiding)
@@ -112,13 +139,13 @@ TEST_F(ModuleTest, ResizeGrowsTheBrowserByTheSameChange)
     for (const Case& c : cases) {
         host.calls.Clear();
         host.ResizePalette(*Palette(), c.dx, c.dy);
-        std::vector<std::string> resized;
-        for (const Emulator::LoggedCall& call : host.calls.GetLog()) {
-            if (call.operation == "DG::Item::Resize")
-                resized.push_back(call.arguments);
-        }
-        const std::string expected = "1, " + std::to_string(c.dx) + ", " + std::to_string(c.dy);
-        EXPECT_EQ(resized, std::vector<std::string>{expected}) << "by " << c.dx << ", " << c.dy;
+        // The browser is resized inside the palette's move-and-resize bracket.
+        const std::vector<Emulator::LoggedCall> log = host.calls.GetLog();
+        ASSERT_EQ(log.size(), 3u) << "by " << c.dx << ", " << c.dy;
+        EXPECT_EQ(log[0].operation, "DG::Panel::BeginMoveResizeItems");
+        EXPECT_EQ(log[1].operation, "DG::Item::Resize");
+        EXPECT_EQ(log[1].arguments, "1, " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        EXPECT_EQ(log[2].operation, "DG::Panel::EndMoveResizeItems");
     }
 }
 
@@ -131,8 +158,10 @@ TEST_F(ModuleTest, FreeDataLeavesThePalette)
     ASSERT_NE(handle, nullptr);
     auto* freeData = reinterpret_cast<GSErrCode (*)()>(dlsym(handle, "FreeData"));
     ASSERT_NE(freeData, nullptr);
+    EXPECT_EQ(host.registrations.KeepInMemoryCount(), 1) << "the palette's request";
     EXPECT_EQ(freeData(), NoError);
     dlclose(handle);
+    EXPECT_EQ(host.registrations.KeepInMemoryCount(), 0) << "FreeData ends it: the unload may go ahead";
 
     ASSERT_NE(Palette(), nullptr);
     EXPECT_TRUE(Palette()->IsVisible());

@@ -115,14 +115,16 @@ TEST_F(StorageLayoutTest, FileNamesAreThoseOfTheFolderItselfInOrder)
     WriteFile(folder / "a.ifc");
     WriteFile(folder / "nested" / "c.png");
     WriteFile(folder / "nested" / "deeper" / "d.png");
+    WriteFile(folder / "z.ehs");  // walked after the sub-folder's files
     IO::Location location(GS::UniString(folder.string()));
 
     const GS::Array<GS::UniString> names = GetFileNamesInFolder(&location, false);
-    ASSERT_EQ(names.GetSize(), 2u);
+    ASSERT_EQ(names.GetSize(), 3u);
     EXPECT_EQ(names[0].ToUtf8(), "a.ifc");
     EXPECT_EQ(names[1].ToUtf8(), "b.pdf");
+    EXPECT_EQ(names[2].ToUtf8(), "z.ehs") << "a sub-folder's files do not end the listing";
 
-    EXPECT_EQ(GetFileNamesInFolder(&location, true).GetSize(), 4u) << "sub-folders included on request";
+    EXPECT_EQ(GetFileNamesInFolder(&location, true).GetSize(), 5u) << "sub-folders included on request";
 }
 
 TEST_F(StorageLayoutTest, FileNamesOfAMissingFolderAreNone)

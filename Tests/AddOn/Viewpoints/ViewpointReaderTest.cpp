@@ -237,9 +237,10 @@ TEST_F(ViewpointReaderScript, MalformedObjectEndsTheCallWithAnError)
 {
     ordered_json object = ValidObject();
     object.erase("sections");
+    Palette();
     host.calls.Clear();
-    // How the page learns of the error is the bridge's affair; nothing else may happen.
-    CallApi("SelectViewpoint", Js(object.dump()));
+    // The host framework's error for the missing member ends the call, and the page sees its text.
+    EXPECT_EQ(Describe(CallApi("SelectViewpoint", Js(object.dump()))), "error:Illegal reference.");
     EXPECT_FALSE(host.calls.WasCalled("CP3D"));
     EXPECT_FALSE(host.calls.WasCalled("ACAPI_Element_Select"));
 }

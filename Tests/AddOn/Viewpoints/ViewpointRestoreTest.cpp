@@ -4,6 +4,7 @@
 #include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,6 +155,90 @@ TEST_F(ViewpointRestoreTest, ParallelRestoreZoomsFromTheKeptPerspectiveCamera)
     EXPECT_NEAR(host.views.windowSettings.xOffset, 400.0 - 10 * 20.0, 1e-9);
     EXPECT_NEAR(host.views.windowSettings.yOffset, -300.0 - 10 * 20.0, 1e-9);
     EXPECT_EQ(host.views.frontWindow, APIWind_3DModelID);
+}
+
+TEST_F(ViewpointRestoreTest, RepeatedParallelRestoresKeepTheWindowSizeAndZoomAlike)
+{
+    // 500 / (10 * tan(45 degrees)) / 2 with the window's own size of 1000 x 400.
+    Center = Vec(10, 0, 0);
+    host.views.projection.u.persp.viewCone = 90.0;
+    host.views.SetWindowPixelSize(1000, 400);
+    Viewpoint viewpoint = ParallelFromFront(2.0);
+    viewpoint.location = Vec(10, 0, 10);
+
+    for (int restore = 1; restore <= 3; ++restore) {
+        host.views.windowSettings.xScale = 7.0;
+        const Int32 zoomsBefore = host.views.zoomCount;
+        DornavelPalette::SelectViewpoint(viewpoint);
+        EXPECT_EQ(host.views.windowSettings.hSize, 1000) << "restore " << restore;
+        EXPECT_EQ(host.views.windowSettings.vSize, 400) << "restore " << restore;
+        EXPECT_DOUBLE_EQ(host.views.windowSettings.xScale, 25.0) << "restore " << restore;
+        EXPECT_NEAR(host.views.windowSettings.xOffset, 500.0 - 10 * 25.0, 1e-9) << "restore " << restore;
+        EXPECT_NEAR(host.views.windowSettings.yOffset, -200.0 - 10 * 25.0, 1e-9) << "restore " << restore;
+        EXPECT_EQ(host.views.zoomCount, zoomsBefore + 1) << "restore " << restore;
+    }
+}
+
+TEST_F(ViewpointRestoreTest, RestoreCallsTheHostInItsOrder)
+{
+    Center = Vec(10, 0, 0);
+    Viewpoint viewpoint = ParallelFromFront(2.0);
+    viewpoint.location = Vec(10, 0, 10);
+    viewpoint.visibility = true;
+    viewpoint.visibilityExceptionGlobalIds = Ids({2});
+    viewpoint.selectedGlobalIds = Ids({4});
+    viewpoint.sections.Push({Vec(5, 5, 3), Vec(0, 0, 1)});
+    host.calls.Clear();
+
+    DornavelPalette::SelectViewpoint(viewpoint);
+
+    // The view's operations with the arguments that tell them apart.
+    std::vector<std::string> calls;
+    const std::vector<std::string> shown = {"CP3D",
+                                            "SA3D",
+                                            "GP3D",
+                                            "GW3D",
+                                            "CW3D",
+                                            "ZOOM",
+                                            "SS3D",
+                                            "GC3D",
+                                            "CC3D",
+                                            "CHWD",
+                                            "ACAPI_Element_DeselectAll",
+                                            "ACAPI_Element_Select"};
+    for (const Emulator::LoggedCall& call : host.calls.GetLog()) {
+        if (std::find(shown.begin(), shown.end(), call.operation) == shown.end())
+            continue;
+        std::string text = call.operation;
+        if (call.operation == "CP3D")
+            text += " " + call.arguments;
+        else if (call.operation == "ACAPI_Element_Select")
+            text += call.arguments.find("; add") != std::string::npos ? " add" : " remove";
+        calls.push_back(text);
+    }
+    const std::vector<std::string> expected = {
+        "CP3D parallel",  // the camera
+        "SA3D",           // everything shown, the base of the visibility
+        "CP3D perspective, kind only",
+        "CHWD",
+        "GP3D",
+        "GW3D",
+        "CP3D parallel, kind only",
+        "CHWD",  // the scale
+        "GW3D",
+        "CW3D",
+        "ZOOM",  // zoom and place
+        "ACAPI_Element_DeselectAll",
+        "ACAPI_Element_Select add",
+        "ACAPI_Element_Select remove",
+        "SS3D",  // shown
+        "ACAPI_Element_DeselectAll",
+        "ACAPI_Element_Select add",  // the viewpoint's selection
+        "GC3D",
+        "CC3D",  // section planes
+        "CHWD",  // the 3D window to the front
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(ViewpointRestoreTest, ParallelCameraWithoutAUsableScaleKeepsTheWindowSettings)

@@ -208,7 +208,7 @@ TEST_F(FileSystemTest, CopiesMovesAndRenames)
     EXPECT_NE(IO::fileSystem.Rename(At("source.txt"), IO::Name("a/b")), NoError);
 }
 
-// Records every report as "parent-relative-path|name" and skips folders named "skip".
+// Records every report as "parent-relative-path|name" and stops at a folder named "stop".
 class RecordingEnumerator : public IO::TreeEnumerator {
 public:
     explicit RecordingEnumerator(std::string root) : root(std::move(root)) {}
@@ -223,7 +223,7 @@ protected:
     bool FolderFound(const IO::Name& name) override
     {
         reports.push_back("folder " + Parent() + "|" + name.ToString().ToUtf8());
-        return name.ToString() != GS::UniString("skip");
+        return name.ToString() != GS::UniString("stop");
     }
 
 private:
@@ -237,20 +237,21 @@ private:
 
 using TreeEnumeratorTest = TemporaryFolder;
 
-TEST_F(TreeEnumeratorTest, WalksDepthFirstInNameOrderAndSkipsRefusedFolders)
+TEST_F(TreeEnumeratorTest, WalksDepthFirstInNameOrderUntilACallBackAnswersFalse)
 {
     WriteFile("b.txt");
     WriteFile("a/z.txt");
     WriteFile("a/inner/deep.txt");
-    WriteFile("skip/hidden.txt");
     WriteFile("c.txt");
+    WriteFile("stop/hidden.txt");
+    WriteFile("x.txt");
     RecordingEnumerator enumerator(root.string());
-    ASSERT_EQ(enumerator.DoIt(At()), NoError);
+    EXPECT_EQ(enumerator.DoIt(At()), NoError) << "a call-back that stops the walk is no error";
     const std::vector<std::string> expected = {
         "folder .|a",   "folder a|inner", "file a/inner|deep.txt", "file a|z.txt",
-        "file .|b.txt", "file .|c.txt",   "folder .|skip",
+        "file .|b.txt", "file .|c.txt",   "folder .|stop",
     };
-    EXPECT_EQ(enumerator.reports, expected);
+    EXPECT_EQ(enumerator.reports, expected) << "nothing after the refused folder is reported";
 }
 
 TEST_F(TreeEnumeratorTest, FailsWhenTheRootIsNotAFolder)
