@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test demo bench format sanitize-address sanitize-thread clean
+.PHONY: setup configure build test demo bench format format-check sanitize-address sanitize-thread clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,9 @@ sanitize-thread:
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+format-check: setup
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	@rm -rf build build-asan build-tsan build*.configure.log
