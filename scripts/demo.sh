@@ -33,6 +33,7 @@ describe() {
         echo "    front window: $(member '"frontWindow"' "$answer" | tr -d '"')"
         echo "    pages loaded: $(sed -n 's/.*"loadedURLs":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         echo "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        echo "    host calls refused for their thread: $(sed -n 's/.*"threadViolations":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
     *) echo "    ok" ;;
     esac

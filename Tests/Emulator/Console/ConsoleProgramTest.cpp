@@ -357,6 +357,17 @@ TEST(ConsoleProgram, QuitGivesUpOnAJobThatHoldsTheModuleAndExitsWithAnError)
     EXPECT_EQ(console.WaitForExit(), 1);
 }
 
+TEST(ConsoleProgram, StateShowsHostCallsRefusedForTheirThread)
+{
+    ConsoleProcess console({"--addon", DORNAVEL_HOLDING_ADDON_PATH});
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu 3").value("ok", false), true);
+    const Json state = console.Command("state")["state"];
+    EXPECT_EQ(state["threadViolations"], Json::parse(R"([{"operation":"APPL","thread":"wrongThreadJob"}])"));
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 TEST(ConsoleProgram, UnloadWaitAndWindowSizeOptionsAreChecked)
 {
     for (const char* bad : {"-1", "soon", "1e9"}) {

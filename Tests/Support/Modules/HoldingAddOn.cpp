@@ -1,9 +1,11 @@
-// An add-on module for the tests of unloading: each menu command starts a job on a worker thread
-// that holds a keep-in-memory request, as a transfer does.
+// An add-on module for the console tests of unloading and of the thread rule: each menu command
+// starts a job on a worker thread, as a transfer does.
 //   menu 1  a job that ends once the unload has begun (FreeData): it hands one piece of work to
 //           the main thread, which writes "handed over on main thread" to the file
 //           "hand-over.txt" in the host's temporary folder, and then releases its request
 //   menu 2  a job that never ends
+//   menu 3  a job that asks the host for its language from its own thread, which the host
+//           refuses; the command waits for the job's end
 // It sees only the host interface, as every add-on does.
 #include "ACAPinc.hpp"
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr Int16 EndingJobMenu = 1;
 constexpr Int16 EndlessJobMenu = 2;
+constexpr Int16 WrongThreadJobMenu = 3;
 
 std::mutex mutex;
 std::condition_variable changed;
@@ -55,8 +58,23 @@ public:
     }
 };
 
+class WrongThreadJob : public GS::Runnable {
+public:
+    void Run() override
+    {
+        API_ServerApplicationInfo info;
+        ACAPI_Environment(APIEnv_ApplicationID, &info);
+    }
+};
+
 GSErrCode MenuHandler(const API_MenuParams* params)
 {
+    if (params->menuItemRef.menuResID == WrongThreadJobMenu) {
+        GS::Thread thread(GS::RunnableTask(new WrongThreadJob()), "wrongThreadJob");
+        thread.Start();
+        thread.Join();
+        return NoError;
+    }
     // The request is taken where the job is made, on the main thread, and released by the job.
     if (ACAPI_KeepInMemory(true) != NoError)
         return APIERR_GENERAL;
@@ -80,16 +98,20 @@ API_AddonType CheckEnvironment(API_EnvirParams* /*envir*/)
 
 GSErrCode RegisterInterface()
 {
-    if (GSErrCode err = ACAPI_Register_Menu(EndingJobMenu, 0, MenuCode_UserDef, 0))
-        return err;
-    return ACAPI_Register_Menu(EndlessJobMenu, 0, MenuCode_UserDef, 0);
+    for (Int16 menu : {EndingJobMenu, EndlessJobMenu, WrongThreadJobMenu}) {
+        if (GSErrCode err = ACAPI_Register_Menu(menu, 0, MenuCode_UserDef, 0))
+            return err;
+    }
+    return NoError;
 }
 
 GSErrCode Initialize()
 {
-    if (GSErrCode err = ACAPI_Install_MenuHandler(EndingJobMenu, MenuHandler))
-        return err;
-    return ACAPI_Install_MenuHandler(EndlessJobMenu, MenuHandler);
+    for (Int16 menu : {EndingJobMenu, EndlessJobMenu, WrongThreadJobMenu}) {
+        if (GSErrCode err = ACAPI_Install_MenuHandler(menu, MenuHandler))
+            return err;
+    }
+    return NoError;
 }
 
 GSErrCode FreeData()
