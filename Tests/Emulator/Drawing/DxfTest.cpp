@@ -16,7 +16,8 @@ nlohmann::json ReadDxf(const std::string& path)
 {
     std::string output;
     const int status =
-        Run(std::string(DebianPython) + " '" DORNAVEL_SOURCE_DIR "/Tests/Emulator/Drawing/ReadDxf.py' '" + path + "'", &output);
+        Run(std::string(DebianPython) + " '" DORNAVEL_SOURCE_DIR "/Tests/Emulator/Drawing/ReadDxf.py' '" + path + "'",
+            &output);
     EXPECT_EQ(status, 0) << output;
     return status == 0 ? nlohmann::json::parse(output) : nlohmann::json::object();
 }

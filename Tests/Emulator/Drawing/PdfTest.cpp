@@ -53,7 +53,8 @@ TEST(DrawingPdf, PagesHaveTheRequestedSizeInPointsAndShowTheView)
         const Drawing::DrawResult result = Drawing::WritePdf(TwoBoxes(), c.view, c.page, path, "Plan \xC3\xBC");
         ASSERT_TRUE(result) << Drawing::DrawErrorName(result.error) << ": " << result.message;
         const std::string info = PdfInfo(path);
-        EXPECT_TRUE(std::regex_search(info, std::regex(std::string("Page size: +") + c.sizeText + "( \\(\\w+\\))?\n"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string("Page size: +") + c.sizeText + "( \\(\\w+\\))?\n")))
+            << info;
         EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
         EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Plan \xC3\xBC\n"))) << info;
         const Picture page = RenderPage(path, "-scale-to 400");
