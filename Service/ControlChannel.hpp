@@ -1,0 +1,32 @@
+// The control commands that tests send on standard input, one a line, each answered with one line
+// of JSON (the commands are listed in the --help text).
+#pragma once
+
+#include "FaultRules.hpp"
+#include "Listener.hpp"
+#include "RequestLog.hpp"
+#include "Storage.hpp"
+
+#include <string>
+
+namespace DornavelService {
+
+class ControlChannel {
+public:
+    ControlChannel(std::string url, Listener& listener, RequestLog& log, FaultRules& faults, Storage& storage)
+        : url(std::move(url)), listener(listener), log(log), faults(faults), storage(storage)
+    {
+    }
+
+    // The answer line (without its newline); QUIT becomes true for "quit".
+    std::string Handle(const std::string& line, bool* quit);
+
+private:
+    std::string url;
+    Listener& listener;
+    RequestLog& log;
+    FaultRules& faults;
+    Storage& storage;
+};
+
+}  // namespace DornavelService

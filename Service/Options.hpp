@@ -1,0 +1,24 @@
+// The command line of dornavel-service.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace DornavelService {
+
+struct Options {
+    std::string root;
+    std::string token;
+    std::vector<std::string> seeds;
+    std::string certificateFile;
+    std::string keyFile;
+    bool help = false;
+};
+
+// False, with the reason, for a command line that cannot be served.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The --help text: options, output lines and control commands.
+const char* HelpText();
+
+}  // namespace DornavelService

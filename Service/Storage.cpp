@@ -1,0 +1,245 @@
+// The service's files.
+#include "Storage.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace DornavelService {
+
+namespace {
+
+constexpr std::size_t UploadBufferSize = 256 * 1024;
+constexpr std::size_t MaxNameBytes = 200;
+
+// The client's file name as one name inside a folder: no separator, not "." or "..", not too
+// long for the file system (cut at a character boundary).
+std::string SafeFileName(const std::string& name)
+{
+    std::string safe = name;
+    for (char& c : safe) {
+        if (c == '/' || c == '\0')
+            c = '_';
+    }
+    if (safe.size() > MaxNameBytes) {
+        std::size_t end = MaxNameBytes;
+        while (end > 0 && (static_cast<unsigned char>(safe[end]) & 0xC0) == 0x80)
+            --end;
+        safe.resize(end);
+    }
+    if (safe.empty() || safe == "." || safe == "..")
+        safe = "file";
+    return safe;
+}
+
+bool MakeFolder(const fs::path& path, std::string* error)
+{
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (code) {
+        *error = "cannot create " + path.string() + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Storage::Upload::~Upload()
+{
+    if (file != nullptr)
+        std::fclose(file);
+    if (!path.empty())
+        std::remove(path.c_str());
+}
+
+bool Storage::Upload::Write(const char* data, std::size_t count)
+{
+    if (failed || file == nullptr)
+        return false;
+    if (std::fwrite(data, 1, count, file) != count) {
+        failed = true;
+        return false;
+    }
+    size += count;
+    return true;
+}
+
+bool Storage::Upload::Close()
+{
+    if (file == nullptr)
+        return !failed;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    return closed && !failed;
+}
+
+std::unique_ptr<Storage> Storage::Open(const std::string& root, std::string* error)
+{
+    std::string folder = root;
+    bool owned = false;
+    if (folder.empty()) {
+        std::error_code ignored;
+        fs::path base = fs::temp_directory_path(ignored);
+        if (base.empty())
+            base = "/tmp";
+        std::string pattern = (base / "dornavel-service-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            *error = "cannot create a temporary folder from " + pattern + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        folder = pattern;
+        owned = true;
+    }
+    std::unique_ptr<Storage> storage(new Storage(fs::absolute(folder).lexically_normal().string(), owned));
+    for (const char* sub : {"incoming", "documents", "resources"}) {
+        if (!MakeFolder(fs::path(storage->root) / sub, error))
+            return nullptr;
+    }
+    return storage;
+}
+
+Storage::~Storage()
+{
+    if (owned) {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+}
+
+std::string Storage::NewId()
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 3; ++word) {
+        std::uint64_t bits = random();
+        for (int i = 0; i < 8; ++i, bits >>= 4)
+            id += digits[bits & 15];
+    }
+    return id;
+}
+
+bool Storage::IsValidId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (char c : id) {
+        const bool ok =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Storage::Upload> Storage::BeginUpload(std::string* error)
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        path = (fs::path(root) / "incoming" / ("upload-" + NewId() + ".part")).string();
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (file == nullptr) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    // Large writes: the parts arrive in small pieces.
+    std::setvbuf(file, nullptr, _IOFBF, UploadBufferSize);
+    return std::unique_ptr<Upload>(new Upload(file, path));
+}
+
+bool Storage::CommitDocument(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error)
+{
+    if (!upload.Close()) {
+        *error = "cannot write " + upload.path;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    fs::path folder;
+    std::string id;
+    do {
+        id = NewId();
+        folder = fs::path(root) / "documents" / id;
+    } while (fs::exists(folder));
+    if (!MakeFolder(folder, error))
+        return false;
+    const fs::path target = folder / SafeFileName(fileName);
+    std::error_code code;
+    fs::rename(upload.path, target, code);
+    if (code) {
+        *error = "cannot store " + target.string() + ": " + code.message();
+        return false;
+    }
+    upload.path.clear();
+    *stored = {id, target.string(), upload.size};
+    return true;
+}
+
+bool Storage::CommitResource(Upload& upload, StoredFile* stored, std::string* error)
+{
+    if (!upload.Close()) {
+        *error = "cannot write " + upload.path;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    fs::path target;
+    std::string id;
+    do {
+        id = NewId();
+        target = fs::path(root) / "resources" / id;
+    } while (fs::exists(target));
+    std::error_code code;
+    fs::rename(upload.path, target, code);
+    if (code) {
+        *error = "cannot store " + target.string() + ": " + code.message();
+        return false;
+    }
+    upload.path.clear();
+    *stored = {id, target.string(), upload.size};
+    return true;
+}
+
+bool Storage::SeedResource(const std::string& file, StoredFile* stored, std::string* error)
+{
+    std::error_code code;
+    if (!fs::is_regular_file(file, code)) {
+        *error = "not a file: " + file;
+        return false;
+    }
+    const std::uint64_t size = fs::file_size(file, code);
+    if (code) {
+        *error = "cannot read " + file + ": " + code.message();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    fs::path target;
+    std::string id;
+    do {
+        id = NewId();
+        target = fs::path(root) / "resources" / id;
+    } while (fs::exists(target));
+    fs::copy_file(file, target, code);
+    if (code) {
+        *error = "cannot copy " + file + ": " + code.message();
+        fs::remove(target, code);
+        return false;
+    }
+    *stored = {id, target.string(), size};
+    return true;
+}
+
+std::string Storage::ResourcePath(const std::string& id) const
+{
+    if (!IsValidId(id))
+        return std::string();
+    const fs::path path = fs::path(root) / "resources" / id;
+    std::error_code code;
+    return fs::is_regular_file(path, code) ? path.string() : std::string();
+}
+
+}  // namespace DornavelService

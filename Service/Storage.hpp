@@ -1,0 +1,77 @@
+// The service's files: documents and resources under one root folder, uploads received into
+// files of their own and put in place only once whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace DornavelService {
+
+// Where an upload ended up.
+struct StoredFile {
+    std::string id;
+    std::string path;
+    std::uint64_t size = 0;
+};
+
+class Storage {
+public:
+    // An upload being received into ROOT/incoming; it disappears unless committed.
+    class Upload {
+    public:
+        ~Upload();
+        Upload(const Upload&) = delete;
+        Upload& operator=(const Upload&) = delete;
+
+        bool Write(const char* data, std::size_t size);
+        std::uint64_t Size() const { return size; }
+
+    private:
+        friend class Storage;
+        Upload(std::FILE* file, std::string path) : file(file), path(std::move(path)) {}
+        bool Close();
+
+        std::FILE* file;
+        std::string path;
+        std::uint64_t size = 0;
+        bool failed = false;
+    };
+
+    // Uses ROOT (made when missing) or, when ROOT is empty, a fresh temporary folder that is
+    // removed again with the storage. Null, with the reason, when the folders cannot be made.
+    static std::unique_ptr<Storage> Open(const std::string& root, std::string* error);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    const std::string& Root() const { return root; }
+
+    std::unique_ptr<Upload> BeginUpload(std::string* error);
+    // ROOT/documents/ID/NAME, NAME being the client's file name made a single safe name.
+    bool CommitDocument(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error);
+    // ROOT/resources/ID
+    bool CommitResource(Upload& upload, StoredFile* stored, std::string* error);
+    // Copies FILE in as a new resource.
+    bool SeedResource(const std::string& file, StoredFile* stored, std::string* error);
+
+    // The stored resource's file, or empty when ID names none (ids of other forms name none, so
+    // no id can reach outside the resources folder).
+    std::string ResourcePath(const std::string& id) const;
+
+    static bool IsValidId(const std::string& id);
+
+private:
+    Storage(std::string root, bool owned) : root(std::move(root)), owned(owned) {}
+    std::string NewId();
+
+    std::string root;
+    bool owned;
+    std::mutex mutex;  // guards the id generator and the choice of free names
+    std::mt19937_64 random{std::random_device{}()};
+};
+
+}  // namespace DornavelService
