@@ -140,6 +140,7 @@ ServiceServer::ServiceServer(std::string token, Storage& storage, RequestLog& lo
     Put(any, withReader);
     Patch(any, withReader);
     Delete(any, withReader);
+    Delete(any, withoutBody);  // a DELETE without a body does not take the reader
 }
 
 ServiceServer::~ServiceServer()
