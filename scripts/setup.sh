@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev libxerces-c-dev libcpp-httplib-dev
+  libssl-dev openssl
   chromium
   libcairo2-dev libjpeg-dev libdxflib-dev fonts-dejavu-core poppler-utils python3-ezdxf
 )
