@@ -88,6 +88,9 @@ std::string ControlChannel::Handle(const std::string& line, bool* quit)
     } else if (command == "clear-faults") {
         faults.Clear();
         return Ok();
+    } else if (command == "release") {
+        silences.Release();
+        return Ok();
     } else if (command == "refuse") {
         listener.Refuse();
         return Ok({{"accepting", false}});

@@ -5,6 +5,7 @@
 #include "FaultRules.hpp"
 #include "Listener.hpp"
 #include "RequestLog.hpp"
+#include "StopSignal.hpp"
 #include "Storage.hpp"
 
 #include <string>
@@ -13,8 +14,9 @@ namespace DornavelService {
 
 class ControlChannel {
 public:
-    ControlChannel(std::string url, Listener& listener, RequestLog& log, FaultRules& faults, Storage& storage)
-        : url(std::move(url)), listener(listener), log(log), faults(faults), storage(storage)
+    ControlChannel(std::string url, Listener& listener, RequestLog& log, FaultRules& faults, Storage& storage,
+                   StopSignal& silences)
+        : url(std::move(url)), listener(listener), log(log), faults(faults), storage(storage), silences(silences)
     {
     }
 
@@ -27,6 +29,7 @@ private:
     RequestLog& log;
     FaultRules& faults;
     Storage& storage;
+    StopSignal& silences;
 };
 
 }  // namespace DornavelService

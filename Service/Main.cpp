@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < seeded.size(); ++i)
         PrintLine(seeded[i].id + " " + options.seeds[i]);
 
-    ControlChannel control(url, listener, log, faults, *storage);
+    ControlChannel control(url, listener, log, faults, *storage, stop);
     RunControl(control, signals);
     listener.Stop();
     return 0;

@@ -147,6 +147,7 @@ ServiceServer::~ServiceServer()
 {
     if (svr_sock_ >= 0)
         close(svr_sock_);
+    svr_sock_ = INVALID_SOCKET;
 }
 
 void ServiceServer::ServeConnection(int socket)

@@ -3,6 +3,7 @@
 #include "ServiceTestFixture.hpp"
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -98,6 +99,31 @@ TEST_F(ServiceFaults, AStallSendsNothingAfterTheChosenBytesThenTheRest)
     const ClientResult whole = Download(id);
     EXPECT_TRUE(whole.Transferred()) << whole.error;
     EXPECT_EQ(whole.checksum, FileChecksum(download));
+}
+
+TEST_F(ServiceFaults, HeldRequestsAnswerWhenReleased)
+{
+    // Many uploads in flight at once, for as long as the test needs them there.
+    constexpr std::size_t Uploads = 8;
+    ASSERT_TRUE(service->SetFault("/v1/resource", ServiceFault::Delay(std::chrono::minutes(10))));
+    const std::string file = MakeFile("snapshot.png", 50000);
+    std::vector<ClientResult> results(Uploads);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < Uploads; ++i)
+        threads.emplace_back([&, i] { results[i] = Upload("/resource", file); });
+    const bool arrived = service->WaitForRequests(Uploads);
+    std::vector<ReceivedRequest> held = service->Requests();
+    ASSERT_TRUE(service->Release());
+    for (std::thread& thread : threads)
+        thread.join();
+
+    ASSERT_TRUE(arrived);
+    for (const ReceivedRequest& request : held)
+        EXPECT_FALSE(request.done) << "answered before the release";
+    for (const ClientResult& result : results) {
+        EXPECT_TRUE(result.Transferred()) << result.error;
+        EXPECT_EQ(result.status, 201);
+    }
 }
 
 TEST_F(ServiceFaults, ACutClosesTheConnectionWithFewerBytesThanAnnounced)

@@ -351,6 +351,11 @@ bool ServiceStandIn::ClearFaults()
     return CommandOk("clear-faults");
 }
 
+bool ServiceStandIn::Release()
+{
+    return CommandOk("release");
+}
+
 bool ServiceStandIn::RefuseConnections()
 {
     return CommandOk("refuse");

@@ -117,6 +117,9 @@ public:
     // PATH exact, or a prefix when it ends in "*".
     bool SetFault(const std::string& path, const ServiceFault& fault);
     bool ClearFaults();
+    // Ends every delay and stall in progress: with ServiceFault::Delay(a long time), a test holds
+    // requests until it releases them.
+    bool Release();
     // Connection attempts are refused until AcceptConnections.
     bool RefuseConnections();
     bool AcceptConnections();
