@@ -192,7 +192,7 @@ bool ConnectionStream::ApplyDueFaults()
 {
     if (stallPending && bodyWritten >= shaping.stallAfterBytes) {
         stallPending = false;
-        if (!stop.Sleep(std::chrono::milliseconds(shaping.stallMs)))
+        if (!stop.Sleep(std::chrono::milliseconds(shaping.stallMs), shaping.releases))
             return false;
     }
     if (shaping.cutAfterBytes && bodyWritten >= *shaping.cutAfterBytes) {
@@ -212,7 +212,7 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
         return SendAll(ptr, size) ? ssize_t(size) : -1;
     if (delayPending) {
         delayPending = false;
-        if (!stop.Sleep(std::chrono::milliseconds(shaping.delayMs)))
+        if (!stop.Sleep(std::chrono::milliseconds(shaping.delayMs), shaping.releases))
             return -1;
     }
     std::size_t offset = 0;

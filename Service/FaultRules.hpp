@@ -30,6 +30,7 @@ struct ResponseShaping {
     std::uint64_t stallMs = 0;
     std::uint64_t stallAfterBytes = 0;
     std::optional<std::uint64_t> cutAfterBytes;
+    std::uint64_t releases = 0;  // StopSignal::Releases() when the request was read
 
     bool Any() const { return delayMs > 0 || stallMs > 0 || cutAfterBytes.has_value(); }
 };

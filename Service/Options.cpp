@@ -114,8 +114,9 @@ Control commands, one a line on standard input; each answer is {"ok":true,...} o
                          A new rule for the same PATH replaces the old one; an exact PATH wins
                          over prefixes, a longer prefix over a shorter one.
   clear-faults           removes every fault rule
-  release                ends every delay and stall in progress now (their answers go on;
-                         later requests meet the rules as before)
+  release                ends the delays and stalls of every request received so far, now
+                         or when they would begin (their answers go on; later requests meet
+                         the rules as before)
   refuse                 stops listening: connection attempts are refused until "accept"
                          (connections already open go on)
   accept                 listens again, on the same port

@@ -356,13 +356,15 @@ void ServiceServer::Answer(const httplib::Request& request, httplib::Response& r
     }
 
     Redact(record);
+    // Before the record shows: a release that follows the test seeing it must reach this answer.
+    const std::uint64_t releases = stop.Releases();
     stream.sequence = log.Add(std::move(record));
     // An interim status sent as the answer leaves the client waiting for the real one; ending
     // the connection ends its wait.
     if (response.status < 200)
         stream.closeAfterAnswer = true;
     if (fault)
-        stream.Shape({fault->delayMs, fault->stallMs, fault->stallAfterBytes, fault->cutAfterBytes});
+        stream.Shape({fault->delayMs, fault->stallMs, fault->stallAfterBytes, fault->cutAfterBytes, releases});
 }
 
 }  // namespace DornavelService

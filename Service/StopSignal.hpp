@@ -1,5 +1,5 @@
 // Ends deliberate silences (delays, stalls) early: all of them for good when the service stops,
-// the ones in progress when a test releases them.
+// those of the requests received so far when a test releases them.
 #pragma once
 
 #include <chrono>
@@ -18,12 +18,20 @@ public:
         changed.notify_all();
     }
 
-    // Silences in progress end now; later ones wait their full time again.
+    // The silences of every request that took its Releases() count before this call end, now or
+    // as soon as they begin.
     void Release()
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++releases;
         changed.notify_all();
+    }
+
+    // Taken when a request has been read, before anyone can see it.
+    std::uint64_t Releases()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return releases;
     }
 
     bool IsStopping()
@@ -32,12 +40,12 @@ public:
         return stopping;
     }
 
-    // Waits DURATION, or until released; false when the service stops first.
-    bool Sleep(std::chrono::milliseconds duration)
+    // Waits DURATION, or until a release after SINCE (a Releases() count); false when the
+    // service stops first.
+    bool Sleep(std::chrono::milliseconds duration, std::uint64_t since)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        const std::uint64_t start = releases;
-        changed.wait_for(lock, duration, [&] { return stopping || releases != start; });
+        changed.wait_for(lock, duration, [&] { return stopping || releases != since; });
         return !stopping;
     }
 

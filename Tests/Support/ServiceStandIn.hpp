@@ -117,8 +117,8 @@ public:
     // PATH exact, or a prefix when it ends in "*".
     bool SetFault(const std::string& path, const ServiceFault& fault);
     bool ClearFaults();
-    // Ends every delay and stall in progress: with ServiceFault::Delay(a long time), a test holds
-    // requests until it releases them.
+    // Ends the delays and stalls of every request received so far: with ServiceFault::Delay(a
+    // long time), a test holds requests until it releases them.
     bool Release();
     // Connection attempts are refused until AcceptConnections.
     bool RefuseConnections();
