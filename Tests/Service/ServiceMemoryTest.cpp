@@ -9,10 +9,10 @@ namespace {
 using namespace ServiceTesting;
 
 constexpr std::uint64_t LargeSize = 256ull * 1024 * 1024;
-// Far below the file: the service holds a few buffers of some hundred kilobytes. Sanitizer
-// builds add their own shadow memory and quarantine, which grow with what is allocated.
+// Far below the file: the service holds a few buffers of some hundred kilobytes (its peak is
+// about 8 MiB in all). Sanitizer builds add shadow memory and their own allocators (about 25 MiB).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr long LimitKiB = 160 * 1024;
+constexpr long LimitKiB = 64 * 1024;
 #else
 constexpr long LimitKiB = 32 * 1024;
 #endif
