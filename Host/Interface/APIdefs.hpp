@@ -262,6 +262,28 @@ struct API_SelectionInfo {
     API_Region marquee;
 };
 
+// ---- files: 'SAVE' and 'OPEN' ---------------------------------------------------------------
+// The host's file types, as the add-on passes them.
+enum API_FTypeID : Int32 {
+    APIFType_None = 0,
+    APIFType_PNGFile = 22,
+    APIFType_JPEGFile = 25,
+    APIFType_IfcFile = 41,
+    APIFType_PdfFile = 54
+};
+
+// 'SAVE' par1: the format and the target; the format's own parameter record is par2.
+struct API_FileSavePars {
+    API_FTypeID fileTypeID = APIFType_None;
+    IO::Location* file = nullptr;  // not owned
+};
+
+// 'OPEN' par1: the format and the file; the format's own parameter record, if any, is par2.
+struct API_FileOpenPars {
+    API_FTypeID fileTypeID = APIFType_None;
+    IO::Location* file = nullptr;  // not owned
+};
+
 // ---- dispatcher codes -----------------------------------------------------------------------
 enum API_EnvironmentID : GSType {
     APIEnv_ApplicationID = FourCC("APPL"),

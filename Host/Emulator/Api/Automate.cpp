@@ -1,5 +1,6 @@
-// ACAPI_Automate: window changes, zooming and 3D visibility.
+// ACAPI_Automate: window changes, zooming, 3D visibility, and saving and opening files (Api/FileFormats).
 #include "Api/Dispatch.hpp"
+#include "Api/FileFormats.hpp"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ GSErrCode ShowSelectionIn3D(Host& host, void*, void*, void*)
     return NoError;
 }
 
-// Files and publishing are not modelled by this host yet.
+// Publishing is not modelled by this host yet.
 GSErrCode Refused(Host&, void*, void*, void*)
 {
     return APIERR_REFUSEDCMD;
@@ -78,14 +79,10 @@ GSErrCode Refused(Host&, void*, void*, void*)
 const OperationTable& AutomateOperations()
 {
     static const OperationTable table = {
-        {APIDo_ChangeWindowID, {ChangeWindow, WindowText}},
-        {APIDo_ZoomID, {Zoom}},
-        {APIDo_ZoomToElementsID, {ZoomToElements, GuidListText}},
-        {APIDo_ShowAllIn3DID, {ShowAllIn3D}},
-        {APIDo_ShowSelectionIn3DID, {ShowSelectionIn3D}},
-        {APIDo_SaveID, {Refused}},
-        {APIDo_OpenID, {Refused}},
-        {APIDo_PublishID, {Refused}},
+        {APIDo_ChangeWindowID, {ChangeWindow, WindowText}},       {APIDo_ZoomID, {Zoom}},
+        {APIDo_ZoomToElementsID, {ZoomToElements, GuidListText}}, {APIDo_ShowAllIn3DID, {ShowAllIn3D}},
+        {APIDo_ShowSelectionIn3DID, {ShowSelectionIn3D}},         {APIDo_SaveID, {SaveFile, SaveParametersText}},
+        {APIDo_OpenID, {OpenFile, OpenParametersText}},           {APIDo_PublishID, {Refused}},
     };
     return table;
 }

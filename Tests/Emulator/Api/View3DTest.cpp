@@ -300,8 +300,7 @@ TEST_F(View3DTest, WindowChangeFitAndRefusedCommands)
     ASSERT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError);
     EXPECT_EQ(host.views.zoomCount, 2);
 
-    for (API_AutomateID code : {APIDo_SaveID, APIDo_OpenID, APIDo_PublishID})
-        EXPECT_EQ(ACAPI_Automate(code), APIERR_REFUSEDCMD) << code;
+    EXPECT_EQ(ACAPI_Automate(APIDo_PublishID), APIERR_REFUSEDCMD);
 }
 
 }  // namespace
