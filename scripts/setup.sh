@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev
   libcurl4-openssl-dev libxerces-c-dev libcpp-httplib-dev
   libssl-dev openssl
+  libifcplusplus-dev libboost-dev
   chromium
   libcairo2-dev libjpeg-dev libdxflib-dev fonts-dejavu-core poppler-utils python3-ezdxf
 )

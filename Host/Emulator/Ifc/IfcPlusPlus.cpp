@@ -1,0 +1,85 @@
+// The lock and the message call-back shared by the library's uses of IFC++.
+#include "IfcPlusPlus.hpp"
+
+#include <ifcpp/model/BuildingObject.h>
+
+namespace Emulator::Ifc {
+
+namespace {
+
+constexpr std::size_t MostWarnings = 200;
+
+}  // namespace
+
+std::mutex& IfcPlusPlusReadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        char32_t c = char32_t(w);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void MessageCollector::Receive(void* self, shared_ptr<StatusCallback::Message> message)
+{
+    MessageCollector& collector = *static_cast<MessageCollector*>(self);
+    if (!message)
+        return;
+    const StatusCallback::MessageType type = message->m_message_type;
+    if (type != StatusCallback::MESSAGE_TYPE_WARNING && type != StatusCallback::MESSAGE_TYPE_ERROR)
+        return;
+    std::string text = WideToUtf8(message->m_message_text);
+    if (message->m_entity != nullptr)
+        text = "#" + std::to_string(message->m_entity->m_entity_id) + ": " + text;
+    if (type == StatusCallback::MESSAGE_TYPE_ERROR && collector.firstError.empty())
+        collector.firstError = text;
+    collector.Keep(std::move(text));
+}
+
+void MessageCollector::Add(int entityId, const std::string& text)
+{
+    Keep("#" + std::to_string(entityId) + ": " + text);
+}
+
+void MessageCollector::Keep(std::string text)
+{
+    if (warnings == nullptr)
+        return;
+    if (warnings->size() < MostWarnings)
+        warnings->push_back(std::move(text));
+    else
+        ++dropped;
+}
+
+void MessageCollector::Close()
+{
+    if (warnings != nullptr && dropped > 0)
+        warnings->push_back("... and " + std::to_string(dropped) + " more");
+    dropped = 0;
+}
+
+}  // namespace Emulator::Ifc

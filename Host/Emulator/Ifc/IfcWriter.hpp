@@ -1,0 +1,45 @@
+// Writing IFC4 files: a STEP header and data section with the project, one site, building and
+// storey, metric units, and each product with its GlobalId, name and a box shape placed where its
+// box lies, so that any IFC reader finds the box again.
+#pragma once
+
+#include "IfcModel.hpp"
+
+#include <memory>
+#include <string>
+
+namespace Emulator::Ifc {
+
+// Writes one file product by product: each product's entities go to the file as it is added, so
+// memory stays small whatever the number of products. The file is written under a temporary name
+// beside the target and takes the target's name only when Finish succeeds; a writer destroyed
+// before that removes it, so a failed save leaves the target as it was.
+//
+// Every call answers false with the reason in *error; after a failure only the destructor is left.
+// One writer is used by one thread at a time; writers of different files may run in parallel.
+class IfcWriter {
+public:
+    IfcWriter();
+    ~IfcWriter();
+    IfcWriter(const IfcWriter&) = delete;
+    IfcWriter& operator=(const IfcWriter&) = delete;
+
+    // Starts the file. An empty projectGlobalId is derived from the project's name, so the same
+    // project keeps its identity from one export to the next.
+    bool Begin(const std::string& path, const std::string& projectName, const std::string& projectGlobalId,
+               std::string* error);
+    // Refuses a GlobalId that is not one or that was already written, an entity that is not an
+    // IFC4 element entity (or IfcSpace), and a box with a minimum above its maximum or a number
+    // that is not finite.
+    bool Add(const Product& product, std::string* error);
+    bool Finish(std::string* error);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The whole model in one call, with IfcWriter.
+bool WriteIfcFile(const Model& model, const std::string& path, std::string* error);
+
+}  // namespace Emulator::Ifc

@@ -1,0 +1,557 @@
+// STEP string literals both ways, and the one-pass structure check of a STEP file.
+#include "StepText.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace Emulator::Ifc {
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = Replacement;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-8 sequence at text[i]: its code point and length, or false (overlong forms, surrogates
+// and values above U+10FFFF are not UTF-8).
+bool ReadUtf8(std::string_view text, std::size_t i, char32_t* c, std::size_t* length)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t count = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+        *c = lead;
+        *length = 1;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        count = 1;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        count = 2;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        count = 3;
+        value = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (i + count >= text.size())
+        return false;
+    for (std::size_t k = 1; k <= count; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        value = (value << 6) | (next & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (value < smallest[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return false;
+    *c = value;
+    *length = count + 1;
+    return true;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return 10 + (c - 'A');
+    if (c >= 'a' && c <= 'f')
+        return 10 + (c - 'a');
+    return -1;
+}
+
+// `digits` hexadecimal digits at text[i], or false.
+bool ReadHex(std::string_view text, std::size_t i, std::size_t digits, char32_t* value)
+{
+    if (i + digits > text.size())
+        return false;
+    char32_t result = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        const int digit = HexValue(text[i + k]);
+        if (digit < 0)
+            return false;
+        result = (result << 4) | char32_t(digit);
+    }
+    *value = result;
+    return true;
+}
+
+bool StartsWith(std::string_view text, std::size_t i, std::string_view prefix)
+{
+    return text.compare(i, prefix.size(), prefix) == 0;
+}
+
+// The \X2\ or \X4\ run at text[i]: appended to out and its length in *consumed, or false when it
+// is not closed by \X0\ after whole groups of hexadecimal digits.
+bool DecodeHexRun(std::string_view text, std::size_t i, std::size_t digits, std::string& out, std::size_t* consumed)
+{
+    std::size_t k = i + 4;
+    std::u32string units;
+    while (!StartsWith(text, k, "\\X0\\")) {
+        char32_t unit = 0;
+        if (!ReadHex(text, k, digits, &unit))
+            return false;
+        units += unit;
+        k += digits;
+    }
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        char32_t c = units[u];
+        if (digits == 4 && c >= 0xD800 && c <= 0xDBFF && u + 1 < units.size() && units[u + 1] >= 0xDC00 &&
+            units[u + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[u + 1] - 0xDC00);
+            ++u;
+        }
+        AppendUtf8(out, c);
+    }
+    *consumed = k + 4 - i;
+    return true;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsKeywordCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Walks a STEP file statement by statement, counting lines.
+class StatementReader {
+public:
+    explicit StatementReader(std::string_view text) : text(text) {}
+
+    // Skips white space and comments; false when a comment is not closed.
+    bool SkipSpace()
+    {
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c == '\n') {
+                ++line;
+                ++pos;
+            } else if (IsSpace(c)) {
+                ++pos;
+            } else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
+                if (!SkipComment())
+                    return false;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool AtEnd() const { return pos >= text.size(); }
+
+    // The next statement up to its ";" (excluded, trimmed), or false when the text ends first.
+    bool Next(std::string_view* statement, std::size_t* startLine)
+    {
+        if (!SkipSpace() || AtEnd())
+            return false;
+        const std::size_t start = pos;
+        *startLine = line;
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c == ';') {
+                *statement = Trim(text.substr(start, pos - start));
+                ++pos;
+                return true;
+            }
+            if (c == '\'') {
+                if (!SkipString())
+                    return false;
+            } else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
+                if (!SkipComment())
+                    return false;
+            } else {
+                if (c == '\n')
+                    ++line;
+                ++pos;
+            }
+        }
+        return false;
+    }
+
+    std::size_t Line() const { return line; }
+
+private:
+    bool SkipString()
+    {
+        ++pos;
+        while (pos < text.size()) {
+            const char c = text[pos++];
+            if (c == '\n')
+                ++line;
+            if (c == '\'') {
+                if (pos < text.size() && text[pos] == '\'') {
+                    ++pos;
+                    continue;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool SkipComment()
+    {
+        pos += 2;
+        while (pos + 1 < text.size()) {
+            if (text[pos] == '*' && text[pos + 1] == '/') {
+                pos += 2;
+                return true;
+            }
+            if (text[pos] == '\n')
+                ++line;
+            ++pos;
+        }
+        pos = text.size();
+        return false;
+    }
+
+    std::string_view text;
+    std::size_t pos = 0;
+    std::size_t line = 1;
+};
+
+// "KEYWORD(arguments)" → keyword and arguments; false for any other form.
+bool SplitRecord(std::string_view statement, std::string_view* keyword, std::string_view* arguments)
+{
+    std::size_t k = 0;
+    while (k < statement.size() && IsKeywordCharacter(statement[k]))
+        ++k;
+    if (k == 0)
+        return false;
+    *keyword = statement.substr(0, k);
+    std::string_view rest = Trim(statement.substr(k));
+    if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')')
+        return false;
+    *arguments = rest.substr(1, rest.size() - 2);
+    return true;
+}
+
+// The first string literal of a header record's arguments, decoded.
+std::string FirstString(std::string_view arguments)
+{
+    const std::size_t open = arguments.find('\'');
+    if (open == std::string_view::npos)
+        return std::string();
+    std::size_t close = open + 1;
+    while (close < arguments.size()) {
+        if (arguments[close] == '\'') {
+            if (close + 1 < arguments.size() && arguments[close + 1] == '\'') {
+                close += 2;
+                continue;
+            }
+            break;
+        }
+        ++close;
+    }
+    if (close >= arguments.size())
+        return std::string();
+    return DecodeStepString(arguments.substr(open, close - open + 1));
+}
+
+// "#id=TYPE(arguments)" or "#id=(complex)": false for anything else.
+bool ParseInstance(std::string_view statement, StepInstance* instance, bool* complex)
+{
+    if (statement.empty() || statement[0] != '#')
+        return false;
+    std::size_t k = 1;
+    long id = 0;
+    while (k < statement.size() && statement[k] >= '0' && statement[k] <= '9') {
+        if (id > 100000000000L)
+            return false;
+        id = id * 10 + (statement[k] - '0');
+        ++k;
+    }
+    if (k == 1 || id <= 0)
+        return false;
+    std::string_view rest = Trim(statement.substr(k));
+    if (rest.empty() || rest[0] != '=')
+        return false;
+    rest = Trim(rest.substr(1));
+    instance->id = id;
+    if (!rest.empty() && rest[0] == '(') {
+        *complex = true;
+        return rest.back() == ')';
+    }
+    *complex = false;
+    return SplitRecord(rest, &instance->type, &instance->arguments);
+}
+
+constexpr const char* Truncated = "the file is truncated: it ends before \"END-ISO-10303-21;\"";
+
+}  // namespace
+
+std::string EncodeStepString(std::string_view utf8)
+{
+    std::string out = "'";
+    out.reserve(utf8.size() + 2);
+    enum class Run { None, X2, X4 } run = Run::None;
+    auto open = [&](Run wanted) {
+        if (run == wanted)
+            return;
+        if (run != Run::None)
+            out += "\\X0\\";
+        if (wanted == Run::X2)
+            out += "\\X2\\";
+        else if (wanted == Run::X4)
+            out += "\\X4\\";
+        run = wanted;
+    };
+    static const char Digits[] = "0123456789ABCDEF";
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        std::size_t length = 1;
+        if (!ReadUtf8(utf8, i, &c, &length)) {
+            c = Replacement;
+            length = 1;
+        }
+        i += length;
+        if (c >= 0x20 && c <= 0x7E) {
+            open(Run::None);
+            if (c == '\'')
+                out += "''";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                out += char(c);
+        } else if (c <= 0xFFFF) {
+            open(Run::X2);
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += Digits[(c >> shift) & 0xF];
+        } else {
+            open(Run::X4);
+            for (int shift = 28; shift >= 0; shift -= 4)
+                out += Digits[(c >> shift) & 0xF];
+        }
+    }
+    open(Run::None);
+    out += '\'';
+    return out;
+}
+
+std::string DecodeStepString(std::string_view literal)
+{
+    if (literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'')
+        literal = literal.substr(1, literal.size() - 2);
+    std::string out;
+    out.reserve(literal.size());
+    // \S\ characters are read from ISO 8859-1 whatever page \P?\ chose: other pages are not met
+    // in IFC files, which write non-ASCII text with \X2\.
+    std::size_t i = 0;
+    while (i < literal.size()) {
+        const char c = literal[i];
+        if (c == '\'') {
+            out += '\'';
+            i += (i + 1 < literal.size() && literal[i + 1] == '\'') ? 2 : 1;
+            continue;
+        }
+        if (c == '\\') {
+            std::size_t consumed = 0;
+            char32_t value = 0;
+            if (StartsWith(literal, i, "\\\\")) {
+                out += '\\';
+                i += 2;
+            } else if (StartsWith(literal, i, "\\X2\\") && DecodeHexRun(literal, i, 4, out, &consumed)) {
+                i += consumed;
+            } else if (StartsWith(literal, i, "\\X4\\") && DecodeHexRun(literal, i, 8, out, &consumed)) {
+                i += consumed;
+            } else if (StartsWith(literal, i, "\\X\\") && ReadHex(literal, i + 3, 2, &value)) {
+                AppendUtf8(out, value);
+                i += 5;
+            } else if (StartsWith(literal, i, "\\S\\") && i + 3 < literal.size()) {
+                AppendUtf8(out, char32_t(static_cast<unsigned char>(literal[i + 3]) | 0x80));
+                i += 4;
+            } else if (StartsWith(literal, i, "\\P") && i + 3 < literal.size() && literal[i + 3] == '\\' &&
+                       literal[i + 2] >= 'A' && literal[i + 2] <= 'I') {
+                i += 4;
+            } else {
+                out += '\\';
+                ++i;
+            }
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            char32_t value = 0;
+            std::size_t length = 1;
+            if (ReadUtf8(literal, i, &value, &length)) {
+                out.append(literal.substr(i, length));
+                i += length;
+            } else {
+                AppendUtf8(out, char32_t(static_cast<unsigned char>(c)));
+                ++i;
+            }
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+bool ScanStepFile(std::string_view text, std::string* schema,
+                  const std::function<void(const StepInstance&)>& onInstance, std::string* error)
+{
+    if (text.size() >= 3 && StartsWith(text, 0, "\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    StatementReader reader(text);
+    if (!reader.SkipSpace())
+        return *error = Truncated, false;
+    if (reader.AtEnd())
+        return *error = "the file is empty", false;
+
+    std::string_view statement;
+    std::size_t line = 0;
+    // The magic first line decides whether this is a STEP file at all; it cannot be truncated yet.
+    if (!reader.Next(&statement, &line) || statement != "ISO-10303-21") {
+        *error = "not an IFC file: it does not begin with \"ISO-10303-21;\"";
+        return false;
+    }
+    if (!reader.Next(&statement, &line))
+        return *error = Truncated, false;
+    if (statement != "HEADER") {
+        *error = "not an IFC file: no header section at line " + std::to_string(line);
+        return false;
+    }
+    schema->clear();
+    for (;;) {
+        if (!reader.Next(&statement, &line))
+            return *error = Truncated, false;
+        if (statement == "ENDSEC")
+            break;
+        std::string_view keyword;
+        std::string_view arguments;
+        if (!SplitRecord(statement, &keyword, &arguments)) {
+            *error = "malformed header entry at line " + std::to_string(line);
+            return false;
+        }
+        if (keyword == "FILE_SCHEMA")
+            *schema = FirstString(arguments);
+    }
+
+    enum class Section { Between, Data, Other } section = Section::Between;
+    bool sawData = false;
+    for (;;) {
+        if (!reader.Next(&statement, &line))
+            return *error = Truncated, false;
+        if (section == Section::Between) {
+            if (statement == "END-ISO-10303-21")
+                break;
+            std::string_view keyword;
+            std::string_view arguments;
+            if (statement == "DATA" || (SplitRecord(statement, &keyword, &arguments) && keyword == "DATA")) {
+                section = Section::Data;
+                sawData = true;
+            } else if (!statement.empty() && IsKeywordCharacter(statement[0])) {
+                // Sections of later editions (ANCHOR, REFERENCE, SIGNATURE) hold no instances.
+                section = Section::Other;
+            } else {
+                *error = "malformed file: a section was expected at line " + std::to_string(line);
+                return false;
+            }
+            continue;
+        }
+        if (statement == "ENDSEC") {
+            section = Section::Between;
+            continue;
+        }
+        if (section == Section::Other)
+            continue;
+        StepInstance instance;
+        bool complex = false;
+        if (!ParseInstance(statement, &instance, &complex)) {
+            *error = "malformed entity instance at line " + std::to_string(line);
+            return false;
+        }
+        instance.line = line;
+        if (!complex)
+            onInstance(instance);
+    }
+    if (!sawData) {
+        *error = "not an IFC file: no data section";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> SplitStepArguments(std::string_view arguments, std::size_t count)
+{
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    int depth = 0;
+    std::size_t i = 0;
+    while (i < arguments.size() && result.size() < count) {
+        const char c = arguments[i];
+        if (c == '\'') {
+            ++i;
+            while (i < arguments.size()) {
+                if (arguments[i] == '\'') {
+                    if (i + 1 < arguments.size() && arguments[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < arguments.size() && arguments[i + 1] == '*') {
+            const std::size_t end = arguments.find("*/", i + 2);
+            i = end == std::string_view::npos ? arguments.size() : end + 2;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            result.push_back(Trim(arguments.substr(start, i - start)));
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (result.size() < count && start <= arguments.size()) {
+        const std::string_view last = Trim(arguments.substr(start));
+        if (!last.empty() || !result.empty())
+            result.push_back(last);
+    }
+    return result;
+}
+
+}  // namespace Emulator::Ifc
