@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 using Emulator::Ifc::Box;
@@ -180,6 +183,37 @@ TEST(IfcReader, ReadsTheWholeFileAndNamesOneThatCannotBeOpened)
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder / "absent.ifc", &model, &error));
     EXPECT_NE(error.find("cannot open " + (folder / "absent.ifc")), std::string::npos) << error;
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder.Path(), &model, &error)) << "a folder";
+}
+
+// IFC++'s geometry conversion keeps global state: reads on several threads wait for each other
+// and each gets its own file's products.
+TEST(IfcReader, ReadsOnSeveralThreadsAtOnce)
+{
+    HostTesting::TemporaryFolder folder;
+    std::vector<std::string> paths;
+    for (int file = 0; file < 4; ++file) {
+        Model model;
+        for (int i = 0; i < 50 * (file + 1); ++i) {
+            model.products.push_back(IfcTesting::MakeProduct(IfcTesting::TestGlobalId(i), "IfcBeam", "",
+                                                             Box{double(file), 0, 0, file + 1.0, 1, 1}));
+        }
+        paths.push_back(folder / ("f" + std::to_string(file) + ".ifc"));
+        std::string error;
+        ASSERT_TRUE(Emulator::Ifc::WriteIfcFile(model, paths.back(), &error)) << error;
+    }
+    std::vector<Model> read(paths.size());
+    std::vector<std::string> errors(paths.size());
+    std::vector<std::thread> threads;
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        threads.emplace_back(
+            [&, file] { EXPECT_TRUE(Emulator::Ifc::ReadIfcFile(paths[file], &read[file], &errors[file])); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        ASSERT_EQ(read[file].products.size(), 50 * (file + 1)) << errors[file];
+        EXPECT_TRUE(BoxNear(read[file].products.back().box, Box{double(file), 0, 0, file + 1.0, 1, 1}, 1e-6));
+    }
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST(IfcRoundTrip, KeepsProjectAndEveryProductsIdentityEntityNameAndBox)
     Emulator::Ifc::ReadReport report;
     ASSERT_TRUE(Emulator::Ifc::ReadIfcFile(folder / "model.ifc", &read, &error, &report)) << error;
     EXPECT_EQ(report.schema, "IFC4");
+    EXPECT_TRUE(report.warnings.empty()) << "IFC++ about our own file: " << report.warnings.front();
     EXPECT_EQ(read.projectName, written.projectName);
     EXPECT_EQ(read.projectGlobalId, written.projectGlobalId);
     ASSERT_EQ(read.products.size(), written.products.size());
