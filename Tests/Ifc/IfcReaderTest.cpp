@@ -180,6 +180,13 @@ TEST(IfcReader, ReadsTheWholeFileAndNamesOneThatCannotBeOpened)
     EXPECT_EQ(model.products.size(), 20u);
     EXPECT_EQ(model.products[19].name, "Slab 'x'");
 
+    // As an editor on another system may leave it: a byte-order mark and CR LF line ends.
+    std::string windows = "\xEF\xBB\xBF";
+    for (char c : whole)
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(Emulator::Ifc::ReadIfcText(windows, &model, &error)) << error;
+    EXPECT_EQ(model.products.size(), 20u);
+
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder / "absent.ifc", &model, &error));
     EXPECT_NE(error.find("cannot open " + (folder / "absent.ifc")), std::string::npos) << error;
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder.Path(), &model, &error)) << "a folder";

@@ -103,6 +103,9 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
     ReadReport& r = report != nullptr ? *report : localReport;
     r = ReadReport();
 
+    // A byte-order mark is not part of a STEP file; some writers put one in front of it.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     RootTexts texts;
     std::string schema;
     if (!ScanStepFile(
