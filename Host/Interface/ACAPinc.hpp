@@ -42,7 +42,8 @@ ACAPI_EXPORT bool ACAPI_IsMainThread();
 //     perspective camera and the parallel matrix apart);  'GW3D' / 'CW3D' par1
 //     API_3DWindowInfo*;  'GC3D' par1 API_3DCutPlanesInfo* (the host allocates a new shape handle,
 //     the caller releases it);  'CC3D' par1 API_3DCutPlanesInfo* (the host copies the shapes).
-//   ACAPI_Automate 'CHWD' par1 API_WindowInfo*;  'ZTEL' par1 const GS::Array<API_Guid>*;
+//   ACAPI_Automate 'SAVE' par1 API_FileSavePars*, par2 the type's parameters (API_SavePars_Picture*
+//     for pictures);  'CHWD' par1 API_WindowInfo*;  'ZTEL' par1 const GS::Array<API_Guid>*;
 //     'ZOOM', 'SS3D', 'SA3D' no parameters.
 //   ACAPI_Database 'GWIN' par1 API_WindowInfo*;  'GEIS' par1 API_Guid*, par2 GS::UniString*.
 //   ACAPI_Goodies 'IGAG' par1 const GS::UniString*, par2 API_Guid*;  'AGIG' par1 const API_Guid*,

@@ -120,6 +120,32 @@ public:
     static void ShowVisibleElements(ACViewpoint viewpoint);
     static void SetSections(ACViewpoint viewpoint);
 
+    // ---- snapshot of a viewpoint
+    static void ExportImage(const GS::UniString& text);
+    void ExportViewpointImage(const GS::UniString& text);
+
+    // ---- completions of the transfer jobs: main thread only, handed over by the jobs' threads
+    //      while the palette they were started for exists (Transfer/TransferCompletions.cpp)
+    void CompleteExportModel(const GS::UniString& answer);
+    void FailExportModel();
+    void CompleteExportPlan(const GS::UniString& answer);
+    void FailExportPlan();
+    void InsertViewpoint(const GS::UniString& response);
+    // Writes a non-empty id into `item` when it is an item of the current run.
+    void RecordPublishedDocument(PublishSetItem* item, const GS::UniString& documentId);
+    void CompleteExportPublishItem();
+
+    // ---- export history and the last upload answers
+    GS::UniString GetExportHistoryFolderPath(bool isModel);
+    static void SaveExportHistoryData(const GS::UniString& text);
+    void SaveExportHistory(const GS::UniString& text);
+    static GS::UniString GetExportHistoryData(const GS::UniString& text);
+    GS::UniString GetExportHistory(const GS::UniString& text);
+    static GS::UniString GetIfcDoucments();
+    GS::UniString GetIfcDocumentFile();
+    static GS::UniString GetPlanDocuments();
+    GS::UniString GetPlanDocumentFile();
+
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
 
@@ -129,7 +155,8 @@ private:
     DG::Browser browser;
 
 public:
-    // ---- fields that the page's requests and the transfers hand each other
+    // ---- fields that the page's requests and the transfers hand each other; all are written and
+    //      read on the main thread only (the transfers' completions are handed over to it)
     bool addComponentFlag = false;
     GS::UniString ifcFileName;
     GS::Array<GS::UniString> importFileNames;

@@ -121,7 +121,7 @@ JSRef GetApplicationInfo(const JSRef&)
 
 JSRef GetIfcDocuments(const JSRef&)
 {
-    return StringResult(Palette().ifcExportResponse);
+    return StringResult(DornavelPalette::GetIfcDoucments());
 }
 
 JSRef Create2dPlanHandler(const JSRef& argument)
@@ -139,9 +139,28 @@ JSRef Create2dPlanHandler(const JSRef& argument)
     return StringResult(path);
 }
 
+JSRef ExportSnapshotHandler(const JSRef& argument)
+{
+    // The outcome reaches the page by call-back, if at all.
+    DornavelPalette::ExportImage(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef GetExportHistory(const JSRef& argument)
+{
+    return StringResult(DornavelPalette::GetExportHistoryData(GetStringFromJavaScriptVariable(argument)));
+}
+
+JSRef SaveExportHistoryData(const JSRef& argument)
+{
+    // Nothing is reported back, also when nothing could be written.
+    DornavelPalette::SaveExportHistoryData(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
 JSRef GetPlanDocuments(const JSRef&)
 {
-    return StringResult(Palette().planExportResponse);
+    return StringResult(DornavelPalette::GetPlanDocuments());
 }
 
 // ---- the table
@@ -173,9 +192,9 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"GetIfcDocuments", GetIfcDocuments},
     {"Create2dPlan", Create2dPlanHandler},
     {"Export2dPlan", nullptr},
-    {"ExportSnapshot", nullptr},
-    {"GetExportHistory", nullptr},
-    {"SaveExportHistoryData", nullptr},
+    {"ExportSnapshot", ExportSnapshotHandler},
+    {"GetExportHistory", GetExportHistory},
+    {"SaveExportHistoryData", SaveExportHistoryData},
     {"GetPlanDocuments", GetPlanDocuments},
     {"OpenMappingFile", nullptr},
     {"SetNewPropertyName", nullptr},

@@ -2,7 +2,15 @@
 // the palette exists. Written only then; afterwards only read (also by transfer threads).
 #include "Settings.hpp"
 
+#include <atomic>
+
 namespace {
+
+constexpr UInt32 DefaultStallMilliseconds = 60000;
+
+// Atomic because the embedding host's tests change it between transfers whose threads may still be
+// winding down.
+std::atomic<UInt32> stallMilliseconds{DefaultStallMilliseconds};
 
 struct SettingValues {
     GS::UniString webAppURL = DORNAVEL_DEFAULT_WEBAPP_URL;
@@ -42,4 +50,15 @@ void DornavelConfigure(const char* webAppURL, const char* serviceURL)
         Values().webAppURL = GS::UniString(webAppURL);
     if (serviceURL != nullptr && *serviceURL != '\0')
         Values().serviceURL = GS::UniString(serviceURL);
+}
+
+std::chrono::milliseconds GetTransferStallTime()
+{
+    return std::chrono::milliseconds(stallMilliseconds.load());
+}
+
+void DornavelConfigureTransfers(UInt32 milliseconds)
+{
+    if (milliseconds != 0)
+        stallMilliseconds = milliseconds;
 }

@@ -10,6 +10,18 @@ constexpr const char* NotA2DViewMessageGerman = "Die aktuelle Ansicht ist keine 
 // English only, also on a German host.
 constexpr const char* CannotCreate2DPlanMessage = "Can't create a 2D Plan.";
 
+// Snapshots are taken from the 3D window in perspective mode only.
+constexpr const char* NotAPerspectiveViewMessage =
+    "Current view is not perspective view.\n Please add a viewpoint in perspective view.";
+constexpr const char* NotAPerspectiveViewMessageGerman =
+    "Die aktuelle Ansicht ist keine perspektive Ansicht.\n Bitte fügen Sie einen Viewpoint in der perspektiven "
+    "Ansicht.";
+constexpr const char* AxonometryModeMessage =
+    "You are now in 3D-display mode Axonometry.\n Please change to perspective mode (Alt+Shift+3).";
+constexpr const char* AxonometryModeMessageGerman =
+    "Sie befinden sich im 3D-Darstellungsmodus Axonometrie. \n bitte wechseln sie in den Modus Perspektive "
+    "(Alt+Umsch.+3).";
+
 // The host's information alert with `text` large, no small text and one "OK" button; returns
 // when the user has closed it. Main thread.
 void ShowInformationAlert(const GS::UniString& text);

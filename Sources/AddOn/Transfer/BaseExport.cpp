@@ -1,0 +1,89 @@
+// The upload every job of the four kinds performs: one multipart POST with the client and token
+// headers, the file streamed from disk by libcurl's file-data part, the answer kept in memory.
+#include "BaseExport.hpp"
+
+#include "CurlResources.hpp"
+#include "Palette/Settings.hpp"
+#include "TransferRequests.hpp"
+
+BaseExport::BaseExport(const GS::UniString& token, const GS::UniString& projectId)
+    : token(token), projectId(projectId), serviceURL(GetServiceAPIBaseURL()), stallTime(GetTransferStallTime())
+{
+    PrepareCurl();
+}
+
+BaseExport::~BaseExport() = default;
+
+GS::UniString BaseExport::GetEndPoint() const
+{
+    return GS::UniString();
+}
+
+GS::UniString BaseExport::GetTokenHeader() const
+{
+    return MakeTokenHeader(token);
+}
+
+GS::UniString BaseExport::GetClientHeader() const
+{
+    return MakeClientHeader();
+}
+
+BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) const
+{
+    UploadOutcome outcome;
+    if (!IsSafeHeaderValue(token))
+        return outcome;
+
+    // Declared before the handle, so that the handle is cleaned up first and never sees them freed.
+    CurlHeaderList headers;
+    CurlMimeForm form;
+    ResponseBuffer response;
+    StallWatch watch(stallTime);
+    CurlEasyHandle handle;
+    if (!handle)
+        return outcome;
+    CURL* easy = handle.Get();
+
+    const std::string url = GetEndPoint().ToUtf8();
+    if (!headers.Append(GetClientHeader().ToUtf8()) || !headers.Append(GetTokenHeader().ToUtf8()))
+        return outcome;
+    if (curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "POST") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "https") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.Get()) != CURLE_OK)
+        return outcome;
+
+    // One part, read from the file while the request is sent; its file name is the path's base
+    // name and it has no content type of its own.
+    if (!form.Create(easy))
+        return outcome;
+    curl_mimepart* part = curl_mime_addpart(form.Get());
+    const std::string path = filePath.ToUtf8();
+    if (part == nullptr || curl_mime_name(part, UploadPartName) != CURLE_OK ||
+        curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+        return outcome;
+
+    if (curl_easy_setopt(easy, CURLOPT_MIMEPOST, form.Get()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &cb) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response) != CURLE_OK || !SetCommonTransferOptions(easy, &watch))
+        return outcome;
+
+    if (curl_easy_perform(easy) != CURLE_OK)
+        return outcome;
+    outcome.transferred = true;
+    outcome.status = GetResponseStatus(easy);
+    outcome.body = response.ToText();
+    return outcome;
+}
+
+GS::UniString DocumentEndPoint(const GS::UniString& serviceURL, const GS::UniString& folderId)
+{
+    return serviceURL + "/document?folderId=" + GS::UniString(PercentEncode(folderId));
+}
+
+GS::UniString ResourceEndPoint(const GS::UniString& serviceURL)
+{
+    return serviceURL + "/resource";
+}

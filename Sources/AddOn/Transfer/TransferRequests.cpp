@@ -1,0 +1,122 @@
+// Header lines, URL values, write call-backs and the stall watch of the transfer jobs.
+#include "TransferRequests.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+GS::UniString MakeClientHeader()
+{
+    return GS::UniString(ClientHeaderName) + ClientIdentifier;
+}
+
+GS::UniString MakeTokenHeader(const GS::UniString& token)
+{
+    return GS::UniString(TokenHeaderName) + token;
+}
+
+bool IsSafeHeaderValue(const GS::UniString& value)
+{
+    for (char16_t unit : value.ToUtf16()) {
+        if (unit == u'\r' || unit == u'\n' || unit == u'\0')
+            return false;
+    }
+    return true;
+}
+
+std::string PercentEncode(const GS::UniString& value)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char byte : value.ToUtf8()) {
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~';
+        if (unreserved) {
+            encoded += char(byte);
+        } else {
+            encoded += '%';
+            encoded += hexDigits[byte >> 4];
+            encoded += hexDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+ResponseBuffer::~ResponseBuffer()
+{
+    std::free(bytes);
+}
+
+GS::UniString ResponseBuffer::ToText() const
+{
+    if (bytes == nullptr)
+        return GS::UniString();
+    return GS::UniString(std::string(bytes, size));
+}
+
+std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer)
+{
+    ResponseBuffer& response = *static_cast<ResponseBuffer*>(buffer);
+    if (count != 0 && size > std::numeric_limits<std::size_t>::max() / count)
+        return 0;
+    const std::size_t n = size * count;
+    if (n > std::numeric_limits<std::size_t>::max() - response.size - 1)
+        return 0;
+    char* grown = static_cast<char*>(std::realloc(response.bytes, response.size + n + 1));
+    if (grown == nullptr)
+        return 0;  // the block held so far stays valid and is released by its owner
+    response.bytes = grown;
+    std::memcpy(response.bytes + response.size, contents, n);
+    response.size += n;
+    response.bytes[response.size] = '\0';
+    return n;
+}
+
+std::size_t write_data(void* contents, std::size_t size, std::size_t count, void* stream)
+{
+    return std::fwrite(contents, size, count, static_cast<std::FILE*>(stream));
+}
+
+StallWatch::StallWatch(std::chrono::milliseconds stallTime)
+    : stallTime(stallTime), lastMoved(std::chrono::steady_clock::now())
+{
+}
+
+bool StallWatch::Install(CURL* handle)
+{
+    lastMoved = std::chrono::steady_clock::now();
+    const long connectTimeout = long(stallTime.count());
+    return curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &StallWatch::Progress) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout) == CURLE_OK;
+}
+
+int StallWatch::Progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    StallWatch& watch = *static_cast<StallWatch*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded != watch.lastDownloaded || uploaded != watch.lastUploaded) {
+        watch.lastDownloaded = downloaded;
+        watch.lastUploaded = uploaded;
+        watch.lastMoved = now;
+        return 0;
+    }
+    // Non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK.
+    return now - watch.lastMoved >= watch.stallTime ? 1 : 0;
+}
+
+bool SetCommonTransferOptions(CURL* handle, StallWatch* watch)
+{
+    return curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK && watch->Install(handle);
+}
+
+long GetResponseStatus(CURL* handle)
+{
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        return 0;
+    return status;
+}

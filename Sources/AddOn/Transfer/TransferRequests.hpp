@@ -1,0 +1,80 @@
+// The pieces every request to the service is made of: its header lines, URL values, the write
+// call-backs for a response in memory or a download on disk, and the stall watch that ends a
+// transfer in which nothing moves.
+#pragma once
+
+#include "CurlResources.hpp"
+#include "GSRoot.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+constexpr const char* ClientIdentifier = "Dornavel Plugin Archicad";
+constexpr const char* ClientHeaderName = "Dornavel-Client-Id: ";
+constexpr const char* TokenHeaderName = "X-Project-Authorization: bearer ";
+// The name of the single form part of every upload.
+constexpr const char* UploadPartName = "file";
+
+GS::UniString MakeClientHeader();
+GS::UniString MakeTokenHeader(const GS::UniString& token);
+
+// A header value must stay one header: a line break or a zero byte in it would end the line there
+// and let the rest become headers or a body of its own.
+bool IsSafeHeaderValue(const GS::UniString& value);
+
+// The UTF-8 bytes of `value` with everything but letters, digits and "-._~" written as %XX, so
+// that a value placed in a URL path or query cannot change the URL around it.
+std::string PercentEncode(const GS::UniString& value);
+
+// The response body of an upload: a growable byte block, owned by the running transfer. After
+// every append a zero byte follows the bytes held.
+struct ResponseBuffer {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+
+    ResponseBuffer() = default;
+    ~ResponseBuffer();
+    ResponseBuffer(const ResponseBuffer&) = delete;
+    ResponseBuffer& operator=(const ResponseBuffer&) = delete;
+
+    // The bytes held as text (UTF-8, the host's default character code here); empty for none.
+    GS::UniString ToText() const;
+};
+
+// libcurl write call-back of the uploads: appends to the ResponseBuffer at `buffer`. Returns the
+// bytes taken, or 0 when the buffer cannot grow, which ends the transfer with a write error.
+std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer);
+// libcurl write call-back of the download: writes to the C file stream at `stream`; returns the
+// items written.
+std::size_t write_data(void* contents, std::size_t size, std::size_t count, void* stream);
+
+// Ends a transfer that has sent and received nothing for the stall time (also while connecting),
+// whatever its length otherwise: a large file that keeps moving is never cut.
+class StallWatch {
+public:
+    explicit StallWatch(std::chrono::milliseconds stallTime);
+    // Sets libcurl's progress call-back and connection time-out on `handle` to this watch; false
+    // when libcurl refused an option.
+    bool Install(CURL* handle);
+
+private:
+    static int Progress(void* watch, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                        curl_off_t uploaded);
+
+    std::chrono::milliseconds stallTime;
+    std::chrono::steady_clock::time_point lastMoved;
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+};
+
+// Options every transfer job sets after its own: no signals (the jobs run on worker threads) and
+// the stall watch. False when libcurl refused one.
+bool SetCommonTransferOptions(CURL* handle, StallWatch* watch);
+
+// The response's HTTP status, 0 when there was none.
+long GetResponseStatus(CURL* handle);
+inline bool IsSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}

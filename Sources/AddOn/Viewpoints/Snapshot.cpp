@@ -1,0 +1,103 @@
+// The snapshot of a viewpoint: the 3D window saved as a PNG picture in the host's temporary
+// folder, uploaded on a thread of its own; the service's answer becomes the image id that the
+// next viewpoint carries. The checks and the picture run on the main thread, in the page's call.
+#include "Palette/DornavelPalette.hpp"
+#include "Palette/MainThread.hpp"
+#include "Palette/TextHelpers.hpp"
+#include "Palette/UserMessages.hpp"
+#include "Transfer/ExportSnapshot.hpp"
+#include "Transfer/TransferThreads.hpp"
+#include "Viewpoints/Snapshot.hpp"
+#include "Viewpoints/View3D.hpp"
+
+#include "JSON.hpp"
+
+#include <string>
+
+namespace {
+
+constexpr const char* SnapshotThreadName = "exportSnapshot";
+constexpr const char* SnapshotExtension = ".png";
+
+// The picture's name in `folder`: the time of saving, and a number after it when a snapshot of
+// the same second is already there, so that a running upload never reads a file being rewritten.
+IO::Location SnapshotLocation(const IO::Location& folder)
+{
+    const GS::UniString stamp = GetTimeString();
+    for (int number = 1;; ++number) {
+        GS::UniString name = stamp;
+        if (number > 1)
+            name += GS::UniString("-") + GS::UniString(std::to_string(number));
+        IO::Location file = folder;
+        if (file.AppendToLocal(IO::Name(name + SnapshotExtension)) != NoError)
+            return IO::Location();
+        if (!IO::fileSystem.Contains(file))
+            return file;
+    }
+}
+
+}  // namespace
+
+GS::UniString GetSnapshot()
+{
+    API_SpecFolderID folderId = API_TemporaryFolderID;
+    IO::Location folder;
+    // Not looked at: without the folder there is no location and the save below fails.
+    ACAPI_Environment(APIEnv_GetSpecFolderID, &folderId, &folder);
+
+    IO::Location file = SnapshotLocation(folder);
+    API_FileSavePars fileSave;
+    fileSave.fileTypeID = APIFType_PNGFile;
+    fileSave.file = &file;
+    API_SavePars_Picture picture;
+    picture.colorDepth = APIColorDepth_TC32;
+    picture.dithered = false;
+    picture.view2D = false;
+    picture.crop = true;
+    picture.keepSelectionHighlight = true;
+    if (ACAPI_Automate(APIDo_SaveID, &fileSave, &picture) != NoError)
+        return GS::UniString();
+    GS::UniString path;
+    if (file.ToPath(&path) != NoError)
+        return GS::UniString();
+    return path;
+}
+
+void DornavelPalette::ExportImage(const GS::UniString& text)
+{
+    if (HasInstance())
+        GetInstance().ExportViewpointImage(text);
+}
+
+void DornavelPalette::ExportViewpointImage(const GS::UniString& text)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    const GS::UniString notPerspectiveView = LocalizedText(NotAPerspectiveViewMessage, NotAPerspectiveViewMessageGerman);
+    if (!Is3DView()) {
+        ShowInformationAlert(notPerspectiveView);
+        return;
+    }
+    API_3DProjectionInfo projection;
+    if (ACAPI_Environment(APIEnv_Get3DProjectionSetsID, &projection) != NoError)
+        return;
+    if (!projection.isPersp) {
+        ShowInformationAlert(LocalizedText(AxonometryModeMessage, AxonometryModeMessageGerman));
+        return;
+    }
+
+    const GS::UniString path = GetSnapshot();
+    if (path.IsEmpty())
+        return;
+
+    JSON::ValueRef root;
+    if (JSON::JDOMStringParser().Parse(text, &root) != NoError || root == nullptr)
+        return;
+    // A root that is no object, and a token or project id of another kind, raise the framework's
+    // cast error out of the page's call.
+    const auto request = GS::StaticCast<JSON::ObjectValue>(root);
+    const auto token = GS::StaticCast<JSON::StringValue>(request->Get("token"));
+    const auto projectId = GS::StaticCast<JSON::StringValue>(request->Get("projectId"));
+    if (token == nullptr || projectId == nullptr)
+        return;
+    StartTransferJob(GS::RunnableTask(new ExportSnapshot(token->Get(), projectId->Get(), path)), SnapshotThreadName);
+}
