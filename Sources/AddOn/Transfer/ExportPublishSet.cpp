@@ -8,8 +8,7 @@
 #include "Palette/PaletteHandOver.hpp"
 #include "TransferRequests.hpp"
 
-ExportPublishSet::ExportPublishSet(const GS::UniString& token, const GS::UniString& projectId,
-                                   PublishSetItem* item)
+ExportPublishSet::ExportPublishSet(const GS::UniString& token, const GS::UniString& projectId, PublishSetItem* item)
     : BaseExport(token, projectId), item(item), filePath(item->filePath), folderId(item->folderId)
 {
     heldInMemory = HoldModuleInMemory();

@@ -72,7 +72,8 @@ void DornavelPalette::ExportImage(const GS::UniString& text)
 void DornavelPalette::ExportViewpointImage(const GS::UniString& text)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
-    const GS::UniString notPerspectiveView = LocalizedText(NotAPerspectiveViewMessage, NotAPerspectiveViewMessageGerman);
+    const GS::UniString notPerspectiveView =
+        LocalizedText(NotAPerspectiveViewMessage, NotAPerspectiveViewMessageGerman);
     if (!Is3DView()) {
         ShowInformationAlert(notPerspectiveView);
         return;
