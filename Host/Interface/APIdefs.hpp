@@ -212,33 +212,6 @@ struct API_3DCutPlanesInfo {
     API_3DCutShapeType** shapes = nullptr;  // host memory handle of nShapes records
 };
 
-// ---- saving files ('SAVE') -----------------------------------------------------------------
-// The file types the host saves; the picture types save the front window.
-enum API_FTypeID : Int32 {
-    APIFType_None = 0,
-    APIFType_PNGFile = 22,
-    APIFType_JPEGFile = 25,
-    APIFType_IfcFile = 41,
-    APIFType_PdfFile = 54
-};
-
-struct API_FileSavePars {
-    API_FTypeID fileTypeID = APIFType_None;
-    IO::Location* file = nullptr;  // the file to write, the caller's
-};
-
-// Colour depth codes of the picture parameters.
-enum API_ColorDepthID : Int16 { APIColorDepth_TC24 = 8, APIColorDepth_TC32 = 9 };
-
-// Picture parameters of 'SAVE' (par2) for the picture file types.
-struct API_SavePars_Picture {
-    API_ColorDepthID colorDepth = API_ColorDepthID(0);
-    bool dithered = false;
-    bool view2D = false;
-    bool crop = false;
-    bool keepSelectionHighlight = false;
-};
-
 // ---- elements and selection -----------------------------------------------------------------
 enum API_ElemTypeID {
     API_ZombieElemID = 0,
@@ -309,6 +282,18 @@ struct API_FileSavePars {
 struct API_FileOpenPars {
     API_FTypeID fileTypeID = APIFType_None;
     IO::Location* file = nullptr;  // not owned
+};
+
+// Colour depth codes of the picture parameters.
+enum API_ColorDepthID : Int16 { APIColorDepth_TC24 = 8, APIColorDepth_TC32 = 9 };
+
+// 'SAVE' par2 of the picture types (PNG, JPEG), which save the front window.
+struct API_SavePars_Picture {
+    API_ColorDepthID colorDepth = API_ColorDepthID(0);
+    bool dithered = false;
+    bool view2D = false;
+    bool crop = false;
+    bool keepSelectionHighlight = false;
 };
 
 // ---- dispatcher codes -----------------------------------------------------------------------

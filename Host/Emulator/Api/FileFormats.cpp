@@ -1,12 +1,16 @@
 // 'SAVE' and 'OPEN': the table of file formats the host writes and reads, and the two entrances.
 #include "Api/FileFormats.hpp"
 
+#include "Api/WindowPictures.hpp"
+
 namespace Emulator {
 
 const std::map<API_FTypeID, FileFormat>& FileFormats()
 {
     // One row per file type: {type, {save, open, describe}}.
-    static const std::map<API_FTypeID, FileFormat> formats = {};
+    static const std::map<API_FTypeID, FileFormat> formats = {
+        {APIFType_PNGFile, {SaveFrontWindow, nullptr, PictureParametersText}},
+    };
     return formats;
 }
 

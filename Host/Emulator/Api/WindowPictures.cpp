@@ -1,0 +1,64 @@
+// 'SAVE' of the front window: the table of savers by file type and window kind, and what they share.
+#include "Api/WindowPictures.hpp"
+
+#include <vector>
+
+namespace Emulator {
+
+namespace {
+
+const std::vector<WindowSaverRow>& WindowPictureSavers()
+{
+    // One row per file type and window kind: {type, front window, saver}.
+    static const std::vector<WindowSaverRow> rows = {
+        {APIFType_PNGFile, APIWind_3DModelID, Save3DWindowPicture},
+    };
+    return rows;
+}
+
+}  // namespace
+
+GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* formatPars)
+{
+    GS::UniString path;
+    if (pars.file->ToPath(&path) != NoError || path.IsEmpty())
+        return APIERR_BADPARS;
+    for (const WindowSaverRow& row : WindowPictureSavers()) {
+        if (row.fileType == pars.fileTypeID && row.frontWindow == host.views.frontWindow)
+            return row.save(host, path.ToUtf8(), formatPars);
+    }
+    return APIERR_REFUSEDCMD;
+}
+
+std::string PictureParametersText(const void* pictureParameters)
+{
+    auto* picture = static_cast<const API_SavePars_Picture*>(pictureParameters);
+    if (picture == nullptr)
+        return "no picture parameters";
+    auto flag = [](bool value) { return value ? "1" : "0"; };
+    return "depth " + std::to_string(int(picture->colorDepth)) + ", flags " + flag(picture->dithered) +
+           flag(picture->view2D) + flag(picture->crop) + flag(picture->keepSelectionHighlight);
+}
+
+GSErrCode DrawResultCode(const Drawing::DrawResult& result)
+{
+    switch (result.error) {
+    case Drawing::DrawError::None:
+        return NoError;
+    case Drawing::DrawError::BadShape:
+    case Drawing::DrawError::OutOfRange:
+    case Drawing::DrawError::BadCamera:
+    case Drawing::DrawError::BadSize:
+    case Drawing::DrawError::BadView:
+        return APIERR_BADPARS;
+    case Drawing::DrawError::RenderFailed:
+        return APIERR_MEMFULL;
+    case Drawing::DrawError::EmptyScene:
+    case Drawing::DrawError::NoExtent:
+    case Drawing::DrawError::CannotWrite:
+        break;
+    }
+    return APIERR_GENERAL;
+}
+
+}  // namespace Emulator

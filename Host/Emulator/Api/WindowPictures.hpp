@@ -1,0 +1,44 @@
+// 'SAVE' of the file types that save the front window (pictures, and later PDF plans): the kind
+// of the front window decides what is drawn. A table from file type and window kind to a saver;
+// each saver lives in a file of its own beside this one, and a new one is one row in
+// WindowPictureSavers() (WindowPictures.cpp). Their file types' rows in FileFormats() name
+// SaveFrontWindow as their save handler.
+#pragma once
+
+#include "Api/FileFormats.hpp"
+#include "Drawing/Drawing.hpp"
+#include "Project/ProjectScene.hpp"
+
+#include <string>
+
+namespace Emulator {
+
+// Saves the front window into `path` (the location of pars, already a path); `formatPars` is the
+// caller's par2, may be null.
+using WindowSaver = GSErrCode (*)(Host& host, const std::string& path, const void* formatPars);
+
+struct WindowSaverRow {
+    API_FTypeID fileType = APIFType_None;
+    API_WindowTypeID frontWindow = APIWind_MyDrawID;
+    WindowSaver save = nullptr;
+};
+
+// The save handler of FileFormats() for these types: the row of the type and the front window;
+// none: APIERR_REFUSEDCMD (this host cannot draw that window into that type).
+GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* formatPars);
+
+// The picture parameters as a short text for the call log ("depth 9, flags 0011").
+std::string PictureParametersText(const void* pictureParameters);
+
+// ---- for the savers (the scene: Project/ProjectScene.hpp)
+
+// The host's answer to a drawing result: NoError; APIERR_BADPARS for unusable input;
+// APIERR_MEMFULL when drawing failed; APIERR_GENERAL for nothing to draw or a file not written.
+GSErrCode DrawResultCode(const Drawing::DrawResult& result);
+
+// ---- the savers (a file each)
+
+// The 3D window as a PNG picture (Window3DPicture.cpp).
+GSErrCode Save3DWindowPicture(Host& host, const std::string& path, const void* pictureParameters);
+
+}  // namespace Emulator
