@@ -4,6 +4,7 @@
 #include "DornavelPalette.hpp"
 
 #include "MainThread.hpp"
+#include "PageCallBacks.hpp"
 #include "ResourceIds.hpp"
 #include "Settings.hpp"
 #include "StorageLayout.hpp"
@@ -22,8 +23,6 @@ GS::Ref<DornavelPalette> DornavelPalette::Instance;
 
 namespace {
 
-constexpr const char* UpdateSelectedElementsCallBack = "UpdateSelectedElements()";
-constexpr const char* RequestFileNameCallBack = "RequestFileName()";
 constexpr const char* GermanLanguageCode = "GER";
 constexpr const char* ResourcesFolderName = "resources";
 

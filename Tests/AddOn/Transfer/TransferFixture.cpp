@@ -1,0 +1,74 @@
+// The transfer tests' fixture.
+#include "TransferFixture.hpp"
+
+#include "Palette/Settings.hpp"
+#include "Transfer/TransferThreads.hpp"
+
+#include <fstream>
+
+namespace TransferTesting {
+
+void TransferTest::SetUp()
+{
+    AddOnTest::SetUp();
+    CurlRecorder::Reset();
+    service = std::make_unique<ServiceStandIn>();
+    ASSERT_TRUE(service->IsRunning()) << service->Error();
+    DornavelConfigure(nullptr, service->BaseURL().c_str());
+    Palette();
+    host.browsers.ClearExecutedJS();
+    callBacksSeen = 0;
+}
+
+void TransferTest::TearDown()
+{
+    if (service != nullptr)
+        service->Release();
+    EXPECT_TRUE(HostTesting::WaitForHostThreads()) << "transfer threads still running";
+    EXPECT_EQ(CurlRecorder::LiveHandles(), 0) << "libcurl easy handles left alive";
+    EXPECT_EQ(CurlRecorder::LiveHeaderLists(), 0) << "libcurl header lists left alive";
+    EXPECT_EQ(CurlRecorder::LiveForms(), 0) << "libcurl forms left alive";
+    EXPECT_EQ(host.registrations.KeepInMemoryCount(), 1) << "only the palette's own request is left";
+    service.reset();
+    AddOnTest::TearDown();
+}
+
+std::string TransferTest::MakeFile(const std::string& name, std::size_t bytes)
+{
+    const std::string path = *tempRoot / name;
+    std::ofstream file(path, std::ios::binary);
+    std::string block(4096, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = char('a' + i % 26);
+    for (std::size_t written = 0; written < bytes; written += block.size())
+        file.write(block.data(), std::streamsize(std::min(block.size(), bytes - written)));
+    return path;
+}
+
+void TransferTest::Start(GS::Runnable* job, const char* threadName)
+{
+    StartTransferJob(GS::RunnableTask(job), threadName);
+}
+
+void TransferTest::RunToEnd(GS::Runnable* job, const char* threadName)
+{
+    Start(job, threadName);
+    WaitForJobs();
+}
+
+void TransferTest::WaitForJobs()
+{
+    ASSERT_TRUE(HostTesting::WaitForHostThreads()) << "the transfer did not end";
+}
+
+std::vector<std::string> TransferTest::TakeCallBacks()
+{
+    const std::vector<GS::UniString> executed = host.browsers.GetExecutedJS();
+    std::vector<std::string> taken;
+    for (std::size_t i = callBacksSeen; i < executed.size(); ++i)
+        taken.push_back(executed[i].ToUtf8());
+    callBacksSeen = executed.size();
+    return taken;
+}
+
+}  // namespace TransferTesting
