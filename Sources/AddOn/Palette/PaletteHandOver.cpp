@@ -7,10 +7,14 @@
 
 bool HandOverToPalette(std::function<void(DornavelPalette& palette)> work)
 {
+    // Read here, on the calling thread, from the one palette field that any thread may read.
+    return HandOverToPalette(DornavelPalette::GetLiveSerial(), std::move(work));
+}
+
+bool HandOverToPalette(UInt64 serial, std::function<void(DornavelPalette& palette)> work)
+{
     if (!work)
         return false;
-    // Read here, on the calling thread, from the one palette field that any thread may read.
-    const UInt64 serial = DornavelPalette::GetLiveSerial();
     const GSErrCode err = ACAPI_CallFromEventLoop([serial, work = std::move(work)] {
         DORNAVEL_ASSERT_MAIN_THREAD();
         if (serial != 0 && DornavelPalette::HasInstance() && DornavelPalette::GetInstance().GetSerial() == serial)

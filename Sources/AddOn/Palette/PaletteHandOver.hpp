@@ -10,6 +10,8 @@
 // Nothing else in the add-on touches the palette or its browser from a worker thread.
 #pragma once
 
+#include "GSRoot.hpp"
+
 #include <functional>
 
 class DornavelPalette;
@@ -19,3 +21,9 @@ class DornavelPalette;
 // palette it was meant for is gone). False when the host refused the hand-over: the work never
 // runs. The work's captures are destroyed on the main thread.
 bool HandOverToPalette(std::function<void(DornavelPalette& palette)> work);
+
+// The same for work meant for one palette, named by its serial number (DornavelPalette::
+// GetLiveSerial() when the work began, e.g. when a transfer job was made): it runs only if that
+// palette still exists, so a palette made since never receives an answer to a request it did
+// not start. A serial of 0 (no palette) never runs.
+bool HandOverToPalette(UInt64 paletteSerial, std::function<void(DornavelPalette& palette)> work);

@@ -3,11 +3,13 @@
 #include "BaseExport.hpp"
 
 #include "CurlResources.hpp"
+#include "Palette/DornavelPalette.hpp"
 #include "Palette/Settings.hpp"
 #include "TransferRequests.hpp"
 
 BaseExport::BaseExport(const GS::UniString& token, const GS::UniString& projectId)
-    : token(token), projectId(projectId), serviceURL(GetServiceAPIBaseURL()), stallTime(GetTransferStallTime())
+    : token(token), projectId(projectId), serviceURL(GetServiceAPIBaseURL()), stallTime(GetTransferStallTime()),
+      paletteSerial(DornavelPalette::GetLiveSerial())
 {
     PrepareCurl();
 }

@@ -8,7 +8,8 @@
 
 class BaseExport : public GS::Runnable {
 public:
-    // Main thread. The service address and the stall time are those of the moment the job is made.
+    // Main thread. The service address, the stall time and the palette are those of the moment the
+    // job is made.
     BaseExport(const GS::UniString& token, const GS::UniString& projectId);
     ~BaseExport() override;
 
@@ -34,6 +35,8 @@ protected:
 
     // The service API base URL, without a trailing slash.
     const GS::UniString& GetServiceURL() const { return serviceURL; }
+    // The palette the job was made for: only it receives the job's outcome.
+    UInt64 GetPaletteSerial() const { return paletteSerial; }
 
     GS::UniString token;
     GS::UniString projectId;
@@ -41,6 +44,7 @@ protected:
 private:
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
+    UInt64 paletteSerial;
 };
 
 // Endpoints of the uploads, from the service API base URL.

@@ -28,8 +28,9 @@ void ExportIFC::Run()
     const UploadOutcome outcome = Upload(filePath);
     if (outcome.transferred && IsSuccessStatus(outcome.status)) {
         const GS::UniString answer = outcome.body;
-        HandOverToPalette([answer](DornavelPalette& palette) { palette.CompleteExportModel(answer); });
+        HandOverToPalette(GetPaletteSerial(),
+                          [answer](DornavelPalette& palette) { palette.CompleteExportModel(answer); });
     } else {
-        HandOverToPalette([](DornavelPalette& palette) { palette.FailExportModel(); });
+        HandOverToPalette(GetPaletteSerial(), [](DornavelPalette& palette) { palette.FailExportModel(); });
     }
 }

@@ -28,8 +28,9 @@ void ExportPlan::Run()
     const UploadOutcome outcome = Upload(filePath);
     if (outcome.transferred && IsSuccessStatus(outcome.status)) {
         const GS::UniString answer = outcome.body;
-        HandOverToPalette([answer](DornavelPalette& palette) { palette.CompleteExportPlan(answer); });
+        HandOverToPalette(GetPaletteSerial(),
+                          [answer](DornavelPalette& palette) { palette.CompleteExportPlan(answer); });
     } else {
-        HandOverToPalette([](DornavelPalette& palette) { palette.FailExportPlan(); });
+        HandOverToPalette(GetPaletteSerial(), [](DornavelPalette& palette) { palette.FailExportPlan(); });
     }
 }

@@ -31,7 +31,7 @@ void ExportPublishSet::Run()
     if (outcome.transferred && IsSuccessStatus(outcome.status))
         documentId = GetDocumentId(outcome.body);
     PublishSetItem* const target = item;
-    HandOverToPalette([target, documentId](DornavelPalette& palette) {
+    HandOverToPalette(GetPaletteSerial(), [target, documentId](DornavelPalette& palette) {
         palette.RecordPublishedDocument(target, documentId);
         palette.CompleteExportPublishItem();
     });

@@ -29,5 +29,5 @@ void ExportSnapshot::Run()
     if (!outcome.transferred || !IsSuccessStatus(outcome.status))
         return;
     const GS::UniString imageId = outcome.body;
-    HandOverToPalette([imageId](DornavelPalette& palette) { palette.InsertViewpoint(imageId); });
+    HandOverToPalette(GetPaletteSerial(), [imageId](DornavelPalette& palette) { palette.InsertViewpoint(imageId); });
 }

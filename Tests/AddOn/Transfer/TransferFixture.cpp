@@ -28,7 +28,8 @@ void TransferTest::TearDown()
     EXPECT_EQ(CurlRecorder::LiveHandles(), 0) << "libcurl easy handles left alive";
     EXPECT_EQ(CurlRecorder::LiveHeaderLists(), 0) << "libcurl header lists left alive";
     EXPECT_EQ(CurlRecorder::LiveForms(), 0) << "libcurl forms left alive";
-    EXPECT_EQ(host.registrations.KeepInMemoryCount(), 1) << "only the palette's own request is left";
+    EXPECT_EQ(host.registrations.KeepInMemoryCount(), DornavelPalette::HasInstance() ? 1 : 0)
+        << "every job withdrew its request to keep the module";
     service.reset();
     AddOnTest::TearDown();
 }
