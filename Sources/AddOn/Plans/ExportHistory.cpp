@@ -13,12 +13,17 @@ constexpr const char* ModelHistoryFolderName = "Export Model History";
 constexpr const char* OtherHistoryFolderName = "Export Other History";
 constexpr const char* HistoryFileExtension = ".his";
 
-// The history file of a project and kind; empty when the project id is no single name or the
-// folder is not available.
+// A project id names its file: a separator in it would reach outside the history folder, and a
+// zero character would cut the name short when the path reaches the file system.
+bool IsSingleName(const GS::UniString& projectId)
+{
+    return !projectId.Contains("/") && !projectId.Contains(GS::UniString(std::u16string(1, u'\0')));
+}
+
+// The history file of a project and kind; empty when the folder is not available.
 IO::Location HistoryFile(const GS::UniString& folderPath, const GS::UniString& projectId)
 {
-    // The id names the file: a separator in it would reach outside the history folder.
-    if (folderPath.IsEmpty() || projectId.Contains("/"))
+    if (folderPath.IsEmpty())
         return IO::Location();
     IO::Location file(folderPath);
     if (file.AppendToLocal(IO::Name(projectId + HistoryFileExtension)) != NoError)
@@ -49,9 +54,9 @@ void DornavelPalette::SaveExportHistory(const GS::UniString& text)
     if (request == nullptr || !GetStringMember(*request, "projectId", &projectId) ||
         !GetStringMember(*request, "data", &data) || !GetBoolMember(*request, "isModel", &isModel))
         return;
-    // A failed write leaves the earlier history whole; the page is not told either way.
-    if (projectId.Contains("/"))
+    if (!IsSingleName(projectId))
         return;
+    // A failed write leaves the earlier history whole; the page is not told either way.
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     if (!file.IsEmpty())
         ReplaceFileContent(file, data.ToUtf8());
@@ -71,7 +76,7 @@ GS::UniString DornavelPalette::GetExportHistory(const GS::UniString& text)
     GS::UniString projectId;
     bool isModel = false;
     if (request == nullptr || !GetStringMember(*request, "projectId", &projectId) ||
-        !GetBoolMember(*request, "model", &isModel) || projectId.Contains("/"))
+        !GetBoolMember(*request, "model", &isModel) || !IsSingleName(projectId))
         return GS::UniString();
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     std::string content;
