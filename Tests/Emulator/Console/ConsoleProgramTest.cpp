@@ -1,12 +1,15 @@
 // The console program as its users drive it: commands on standard input, one JSON answer a line
 // on standard output, on the sample project with the built add-on.
 #include "HostFixture.hpp"
+#include "ServiceStandIn.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -399,6 +402,54 @@ TEST(ConsoleProgram, GeneratesProjectsThatReadBack)
     ASSERT_TRUE(Emulator::ReadProjectFile(path, &project, &error)) << error;
     EXPECT_EQ(project.elements.size(), 1500u);
     EXPECT_EQ(Emulator::WriteProjectText(project), Emulator::WriteProjectText(Emulator::GenerateProject(1500)));
+}
+
+// A transfer seen from the console: `jobs` names the running upload thread and the requests to keep
+// the module, `wait-jobs` runs until it ends; the token shows in no answer and no file.
+TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
+{
+    ServiceTesting::ServiceStandIn service;
+    ASSERT_TRUE(service.IsRunning()) << service.Error();
+    ConsoleProcess console({"--service", service.BaseURL()});
+    ASSERT_TRUE(console.Started());
+    std::vector<Json> answers;
+    auto command = [&](const std::string& line) {
+        answers.push_back(console.Command(line));
+        return answers.back();
+    };
+    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":0})"));
+    ASSERT_EQ(command("menu").value("ok", false), true);
+    ASSERT_EQ(command("window 3d").value("ok", false), true);
+    ASSERT_TRUE(service.SetFault("/v1/resource", ServiceTesting::ServiceFault::Delay(std::chrono::minutes(10))));
+    const Json request = Json(Json{{"token", service.Token()}, {"projectId", "p-1"}}.dump());
+    ASSERT_EQ(command("call ExportSnapshot " + request.dump()).value("ok", false), true);
+    ASSERT_TRUE(service.WaitForRequests(1));
+    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":["exportSnapshot"],"keepInMemory":2})"));
+    EXPECT_EQ(command("wait-jobs 0.2").value("ok", true), false) << "still held by the service";
+
+    ASSERT_TRUE(service.Release());
+    EXPECT_EQ(command("wait-jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":1})"));
+    EXPECT_EQ(command("wait-js InsertViewpoint()").value("ok", false), true);
+    const Json viewpoint = command("call AddViewpoint");
+    ASSERT_EQ(viewpoint.value("ok", false), true) << viewpoint.dump();
+    const std::vector<ServiceTesting::ReceivedRequest> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(Json::parse(viewpoint["result"].get<std::string>())["imageId"], requests[0].storedId);
+    EXPECT_EQ(command("jobs extra").value("ok", true), false);
+    EXPECT_EQ(command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+
+    for (const Json& answer : answers)
+        EXPECT_EQ(answer.dump().find(service.Token()), std::string::npos) << answer.dump();
+    for (const std::string& root : {console.DataRoot(), console.TempRoot()}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find(service.Token()), std::string::npos) << entry.path();
+        }
+    }
 }
 
 }  // namespace
