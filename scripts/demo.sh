@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Drives the emulated host with the add-on on the sample project: opens and closes the palette
-# with the menu command and shows what the host reports after each step.
+# with the menu command and shows what the host reports after each step; then, with the reference
+# web app in a headless Chromium and the service stand-in on loopback, the page takes a snapshot
+# of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
+# and keeps an export history.
 # Usage: scripts/demo.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: scripts/demo.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
 host="$build/bin/dornavel-host"
+service="$build/bin/dornavel-service"
 [[ -x $host ]] || { echo "demo: $host is not built" >&2; exit 1; }
+[[ -x $service ]] || { echo "demo: $service is not built" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dornavel-demo-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+service_pid=""
+cleanup() {
+    [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # One member of a flat JSON object text, e.g. member '"visible"' of the palette object.
 member() { sed -n "s/.*$1:\([^,}]*\).*/\1/p" <<<"$2"; }
@@ -35,31 +45,95 @@ describe() {
         echo "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         echo "    host calls refused for their thread: $(sed -n 's/.*"threadViolations":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
+    jobs*)
+        echo "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        echo "    keep-in-memory requests: $(member '"keepInMemory"' "$answer")"
+        ;;
+    js*)
+        local value=${answer#\{\"ok\":true,\"value\":}
+        value=${value%\}}
+        # A viewpoint text: its image id and camera are what the snapshot gave it.
+        if [[ $value == '"{'*'imageId'* ]]; then
+            echo "    viewpoint imageId: $(sed -n 's/.*\\"imageId\\":\\"\([^\\]*\)\\".*/\1/p' <<<"$value")"
+            echo "    viewpoint camera: $(sed -n 's/.*\\"location\\":\({[^}]*}\).*/\1/p' <<<"$value" | tr -d '\\')"
+        else
+            echo "    $value"
+        fi
+        ;;
     *) echo "    ok" ;;
     esac
 }
 
-echo "Dornavel demo: the add-on in the emulated host, on Samples/SmallHouse.json"
-coproc HOST { exec "$host" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" \
-    --temp-root "$work/temp" 2>"$work/host.log"; }
-host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
-status=0
-# Opening the project again shows the add-on keeping the model's centre and telling the page.
-commands=(state menu state menu state menu state "open-project $root/Samples/SmallHouse.json" state quit)
-for command in "${commands[@]}"; do
-    echo "> $command"
-    printf '%s\n' "$command" >&"${HOST[1]}"
-    if ! IFS= read -r -t 60 answer <&"${HOST[0]}"; then
-        echo "    no answer; the host said:" >&2
-        cat "$work/host.log" >&2
-        exit 1
+# run_host LOG HOST-ARGUMENTS... -- COMMANDS...: one console session, every command shown with
+# its answer. A command may carry its own shown text after a tab (to keep the token off the screen).
+run_host() {
+    local log=$1
+    shift
+    local arguments=()
+    while [[ $1 != -- ]]; do
+        arguments+=("$1")
+        shift
+    done
+    shift
+    coproc HOST { exec "$host" "${arguments[@]}" 2>"$log"; }
+    local host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
+    local status=0 line command shown answer
+    for line in "$@"; do
+        command=${line%%$'\t'*}
+        shown=${line#*$'\t'}
+        echo "> $shown"
+        printf '%s\n' "$command" >&"${HOST[1]}"
+        if ! IFS= read -r -t 120 answer <&"${HOST[0]}"; then
+            echo "    no answer; the host said:" >&2
+            cat "$log" >&2
+            return 1
+        fi
+        describe "$shown" "$answer" || status=1
+    done
+    wait "$host_pid" || status=$?
+    if [[ $status -ne 0 ]]; then
+        echo "demo: failed (status $status); the host said:" >&2
+        cat "$log" >&2
+        return 1
     fi
-    describe "$command" "$answer" || status=1
-done
-wait "$host_pid" || status=$?
-if [[ $status -ne 0 ]]; then
-    echo "demo: failed (status $status); the host said:" >&2
-    cat "$work/host.log" >&2
+}
+
+echo "Dornavel demo: the add-on in the emulated host, on Samples/SmallHouse.json"
+# Opening the project again shows the add-on keeping the model's centre and telling the page.
+run_host "$work/host.log" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" \
+    --temp-root "$work/temp" -- \
+    state menu state menu state menu state "open-project $root/Samples/SmallHouse.json" state quit
+
+echo
+echo "The reference web app in Chromium, with the service stand-in dornavel-service on loopback"
+# A token of this run only; it is handed to the page and never shown.
+token=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+# The service's control commands go in and its answers come out through two named pipes (bash keeps
+# one coprocess at a time: the host's).
+mkfifo "$work/service.in" "$work/service.out"
+"$service" --token "$token" --root "$work/service" <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
+service_pid=$!
+exec {service_in}>"$work/service.in" {service_out}<"$work/service.out"
+if ! IFS= read -r -t 30 service_url <&"$service_out"; then
+    echo "demo: the service did not start:" >&2
+    cat "$work/service.log" >&2
     exit 1
 fi
+echo "  service at $service_url"
+run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "$service_url" \
+    --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
+    menu "window 3d" \
+    "js DornavelService.setAccess('$token', 'demo-project')"$'\t'"js DornavelService.setAccess(TOKEN, 'demo-project')" \
+    "js DornavelService.snapshotViewpoint()" \
+    "js window.calledBack" \
+    jobs \
+    "js DornavelService.saveHistory(true, '[{\"file\":\"SmallHouse.ifc\",\"version\":1}]')" \
+    "js DornavelService.readHistory(true)" \
+    quit
+printf 'requests\n' >&"$service_in"
+IFS= read -r -t 30 records <&"$service_out" || records=""
+echo "  the service received: $(grep -o '"method":"[A-Z]*","target":"[^"]*"' <<<"$records" | sed 's/"method":"\([A-Z]*\)","target":"\([^"]*\)"/\1 \2/' | paste -sd ';' -)"
+printf 'quit\n' >&"$service_in"
+wait "$service_pid" 2>/dev/null || true
+service_pid=""
 echo "demo: done"
