@@ -6,6 +6,14 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// libcurl's receive buffer: larger than its default, as the curl command line's, so that a large
+// download takes fewer writes.
+constexpr long ReceiveBufferSize = 100 * 1024;
+
+}  // namespace
+
 GS::UniString MakeClientHeader()
 {
     return GS::UniString(ClientHeaderName) + ClientIdentifier;
@@ -110,7 +118,8 @@ int StallWatch::Progress(void* data, curl_off_t, curl_off_t downloaded, curl_off
 
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch)
 {
-    return curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK && watch->Install(handle);
+    return curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize) == CURLE_OK && watch->Install(handle);
 }
 
 long GetResponseStatus(CURL* handle)

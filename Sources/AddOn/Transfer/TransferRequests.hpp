@@ -68,8 +68,9 @@ private:
     curl_off_t lastUploaded = 0;
 };
 
-// Options every transfer job sets after its own: no signals (the jobs run on worker threads) and
-// the stall watch. False when libcurl refused one.
+// Options every transfer job sets after its own: no signals (the jobs run on worker threads), a
+// receive buffer of the curl command line's size, and the stall watch. False when libcurl refused
+// one.
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch);
 
 // The response's HTTP status, 0 when there was none.
