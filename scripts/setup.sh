@@ -6,7 +6,7 @@ packages=(
   build-essential cmake make pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  libcurl4-openssl-dev libxerces-c-dev libcpp-httplib-dev
+  libcurl4-openssl-dev curl libxerces-c-dev libcpp-httplib-dev
   libssl-dev openssl
   libifcplusplus-dev libboost-dev
   chromium

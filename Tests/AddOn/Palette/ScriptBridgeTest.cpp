@@ -26,12 +26,11 @@ const char* const ExpectedFunctions[] = {
 
 // The operations that later work brings; until then the page hears that they are missing.
 const char* const NotYetBuilt[] = {
-    "ImportIfcModel",       "RequestFileName",       "GetIfcFile",         "ImportIfcFiles",
-    "OpenIfcModels",        "ExportIFCModel",        "Export2dPlan",       "ExportSnapshot",
-    "GetExportHistory",     "SaveExportHistoryData", "OpenMappingFile",    "SetNewPropertyName",
-    "GetPublishSetHeaders", "GetPublishSetItems",    "HandlePublishSets",  "CompleteExportPublish",
-    "PreparePublishDocs",   "GetPublishHistory",     "SavePublishHistory", "SetPublishHistory",
-    "GetPublishItems",
+    "ImportIfcModel",        "RequestFileName",      "GetIfcFile",         "ImportIfcFiles",
+    "OpenIfcModels",         "ExportIFCModel",       "Export2dPlan",       "OpenMappingFile",
+    "SetNewPropertyName",    "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets",
+    "CompleteExportPublish", "PreparePublishDocs",   "GetPublishHistory",  "SavePublishHistory",
+    "SetPublishHistory",     "GetPublishItems",
 };
 
 std::string Ifc(int n)
