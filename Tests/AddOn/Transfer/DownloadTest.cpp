@@ -7,6 +7,7 @@
 #include "Transfer/ImportIFC.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -73,35 +74,60 @@ TEST_F(DownloadTest, AModelAlreadyThereIsKeptAndNothingIsRequested)
     EXPECT_EQ(FileBytes(target), "kept");
 }
 
-TEST_F(DownloadTest, AFailedDownloadLeavesNeitherTheTargetNorATemporaryFile)
+TEST_F(DownloadTest, OnlyAWholeAnswerWithASuccessStatusBecomesTheModel)
 {
+    // Every answer but a whole one with a 2xx status leaves neither the target nor a temporary file.
     DornavelConfigureTransfers(1000);
     struct Case {
         const char* name;
+        std::function<void()> arrange;
+        const char* model;  // the stored model's content; null: no model
         std::string resource;
-        ServiceFault fault;
-        bool setFault;
+    };
+    auto answer = [&](int status, const char* body) {
+        return [this, status, body] {
+            ASSERT_TRUE(Service().SetFault("/v1/resource/*", ServiceFault::Status(status, body)));
+        };
     };
     ServiceFault cut;
     cut.cutAfterBytes = 1000;
     const Case cases[] = {
-        {"unknown resource: 404", "no-such-resource", ServiceFault(), false},
-        {"error status with a body", resourceId, ServiceFault::Status(500, "an error page"), true},
-        {"cut off after 1000 bytes", resourceId, cut, true},
-        {"stalled after 1000 bytes", resourceId, ServiceFault::Stall(std::chrono::minutes(10), 1000), true},
+        {"200", answer(200, "model 200"), "model 200", resourceId},
+        {"201", answer(201, "model 201"), "model 201", resourceId},
+        {"299", answer(299, "model 299"), "model 299", resourceId},
+        {"empty body", answer(200, ""), "", resourceId},
+        {"199", answer(199, "interim"), nullptr, resourceId},
+        {"300", answer(300, "choose"), nullptr, resourceId},
+        {"404: an error page", answer(404, "no such resource"), nullptr, resourceId},
+        {"500: an error page", answer(500, "an error page"), nullptr, resourceId},
+        {"refused connection", [this] { ASSERT_TRUE(Service().RefuseConnections()); }, nullptr, resourceId},
+        {"cut off after 1000 bytes", [&] { ASSERT_TRUE(Service().SetFault("/v1/resource/*", cut)); }, nullptr,
+         resourceId},
+        {"stalled after 1000 bytes",
+         [this] {
+             ASSERT_TRUE(Service().SetFault("/v1/resource/*", ServiceFault::Stall(std::chrono::minutes(10), 1000)));
+         },
+         nullptr, resourceId},
+        {"an unknown resource", [] {}, nullptr, "no-such-resource"},
         // A "/" in the id stays inside the path segment, so it names no other resource.
-        {"an id with a slash", "../" + resourceId, ServiceFault(), false},
+        {"an id with a slash", [] {}, nullptr, "../" + resourceId},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Service().ClearFaults());
-        if (c.setFault) {
-            ASSERT_TRUE(Service().SetFault("/v1/resource/*", c.fault));
-        }
-        const std::string target = models + "/Failed.ifc";
+        c.arrange();
+        const std::string target = models + "/Model-V1.ifc";
         RunToEnd(new ImportIFC(Token(), GS::UniString(c.resource), GS::UniString(target)));
+        ASSERT_TRUE(Service().AcceptConnections());
         Service().Release();
-        EXPECT_TRUE(FolderEntries(models).empty()) << FolderEntries(models).front();
+        if (c.model != nullptr) {
+            EXPECT_EQ(FolderEntries(models), std::vector<std::string>{"Model-V1.ifc"});
+            EXPECT_EQ(FileBytes(target), c.model);
+            fs::remove(target);
+        } else {
+            EXPECT_TRUE(FolderEntries(models).empty()) << FolderEntries(models).front();
+        }
+        EXPECT_TRUE(TakeCallBacks().empty());
     }
     DornavelConfigureTransfers(60000);
 }
