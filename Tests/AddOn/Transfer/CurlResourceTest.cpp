@@ -38,23 +38,22 @@ TEST_F(CurlResourceTest, UploadsAndDownloadsSetTheirOptionsInOrderOnAFreshHandle
     CURL* upload = CurlRecorder::Handles()[0];
     EXPECT_EQ(Head(CurlRecorder::OptionNames(upload), UploadOptionOrder.size()), UploadOptionOrder);
 
-    const std::string id = Service().Seed(file);
-    RunToEnd(new ImportIFC(Token(), GS::UniString(id), GS::UniString(*tempRoot / "copy.ifc")));
-    ASSERT_EQ(CurlRecorder::Handles().size(), 2u);
-    CURL* download = CurlRecorder::Handles()[1];
-    EXPECT_EQ(Head(CurlRecorder::OptionNames(download), DownloadOptionOrder.size()), DownloadOptionOrder);
-
     // The values of the table: POST, the endpoint, redirects followed, https for bare addresses.
-    std::vector<CurlRecorder::SetOption> uploadOptions;
-    for (const CurlRecorder::SetOption& option : CurlRecorder::Options()) {
-        if (option.handle == upload)
-            uploadOptions.push_back(option);
-    }
+    const std::vector<CurlRecorder::SetOption> uploadOptions = CurlRecorder::Options();
     ASSERT_GE(uploadOptions.size(), 4u);
     EXPECT_EQ(uploadOptions[0].value, "POST");
     EXPECT_EQ(uploadOptions[1].value, Service().BaseURL() + "/document?folderId=f");
     EXPECT_EQ(uploadOptions[2].value, "1");
     EXPECT_EQ(uploadOptions[3].value, "https");
+
+    // libcurl may hand out the freed handle's address again: the record starts afresh.
+    const std::string id = Service().Seed(file);
+    CurlRecorder::Reset();
+    RunToEnd(new ImportIFC(Token(), GS::UniString(id), GS::UniString(*tempRoot / "copy.ifc")));
+    ASSERT_EQ(CurlRecorder::Handles().size(), 1u);
+    CURL* download = CurlRecorder::Handles()[0];
+    EXPECT_EQ(Head(CurlRecorder::OptionNames(download), DownloadOptionOrder.size()), DownloadOptionOrder);
+    EXPECT_EQ(CurlRecorder::Options()[0].value, Service().BaseURL() + "/resource/" + id);
 }
 
 TEST_F(CurlResourceTest, ARefusedStepEndsTheUploadAsFailedWithEverythingFreed)
