@@ -53,8 +53,9 @@ bool FaultRules::Set(const std::string& pattern, const nlohmann::ordered_json& o
         *error = "the options must be a JSON object";
         return false;
     }
-    static const std::set<std::string> known = {"status",          "body",          "contentType", "delayMs", "stallMs",
-                                                "stallAfterBytes", "cutAfterBytes", "method",      "times"};
+    static const std::set<std::string> known = {"status",  "body",    "contentType",     "location",
+                                                "delayMs", "stallMs", "stallAfterBytes", "cutAfterBytes",
+                                                "method",  "times"};
     for (const auto& member : options.items()) {
         if (known.count(member.key()) == 0) {
             *error = "unknown option \"" + member.key() + "\"";
@@ -73,7 +74,8 @@ bool FaultRules::Set(const std::string& pattern, const nlohmann::ordered_json& o
     std::uint64_t cut = 0;
     if (!ReadText(options, "body", &fault.body, error) ||
         !ReadText(options, "contentType", &fault.contentType, error) ||
-        !ReadText(options, "method", &fault.method, error) || !ReadCount(options, "delayMs", &fault.delayMs, error) ||
+        !ReadText(options, "location", &fault.location, error) || !ReadText(options, "method", &fault.method, error) ||
+        !ReadCount(options, "delayMs", &fault.delayMs, error) ||
         !ReadCount(options, "stallMs", &fault.stallMs, error) ||
         !ReadCount(options, "stallAfterBytes", &fault.stallAfterBytes, error) ||
         !ReadCount(options, "cutAfterBytes", &cut, error))
@@ -88,8 +90,9 @@ bool FaultRules::Set(const std::string& pattern, const nlohmann::ordered_json& o
         }
         fault.times = times.get<std::int64_t>();
     }
-    if ((options.contains("body") || options.contains("contentType")) && !fault.status) {
-        *error = "\"body\" and \"contentType\" go with \"status\"";
+    if ((options.contains("body") || options.contains("contentType") || options.contains("location")) &&
+        !fault.status) {
+        *error = "\"body\", \"contentType\" and \"location\" go with \"status\"";
         return false;
     }
     if (options.contains("stallAfterBytes") && fault.stallMs == 0) {

@@ -16,6 +16,7 @@ struct Fault {
     std::optional<int> status;  // answer this instead of the normal answer
     std::string body;           // with status
     std::string contentType = "text/plain";
+    std::string location;       // with status: sent as the Location header (a redirect)
     std::uint64_t delayMs = 0;  // silence after the request, before the status line
     std::uint64_t stallMs = 0;  // silence once the head and stallAfterBytes body bytes are out
     std::uint64_t stallAfterBytes = 0;
@@ -38,7 +39,7 @@ struct ResponseShaping {
 class FaultRules {
 public:
     // PATTERN is a request path, matched exactly, or a path prefix followed by "*".
-    // OPTIONS: {"status", "body", "contentType", "delayMs", "stallMs", "stallAfterBytes",
+    // OPTIONS: {"status", "body", "contentType", "location", "delayMs", "stallMs", "stallAfterBytes",
     // "cutAfterBytes", "method", "times"}, all optional. Replaces a rule of the same pattern.
     bool Set(const std::string& pattern, const nlohmann::ordered_json& options, std::string* error);
     void Clear();

@@ -104,6 +104,7 @@ Control commands, one a line on standard input; each answer is {"ok":true,...} o
                          "*") meet a fault; OPTIONS is a JSON object, members optional:
                            "status": N, "body": TEXT, "contentType": TYPE   answer this instead
                              (the request body is still read whole; nothing is stored)
+                           "location": URL        with "status": the Location header (a redirect)
                            "delayMs": MS          send nothing for MS before the status line
                            "stallMs": MS, "stallAfterBytes": N  send the head and N body bytes
                              (default 0), then nothing for MS, then the rest

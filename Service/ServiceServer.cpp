@@ -290,6 +290,8 @@ void ServiceServer::Answer(const httplib::Request& request, httplib::Response& r
         SetError(response, 400, "the request body did not arrive whole, or is not a well-formed form");
     } else if (fault && fault->status) {
         response.status = *fault->status;
+        if (!fault->location.empty())
+            response.set_header("Location", fault->location);
         response.set_content(fault->body, fault->contentType);
     } else if (!record.authorized) {
         SetError(response, 401,

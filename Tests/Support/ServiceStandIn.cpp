@@ -82,6 +82,14 @@ ServiceFault ServiceFault::Status(int status, std::string body)
     return fault;
 }
 
+ServiceFault ServiceFault::Redirect(int status, std::string location)
+{
+    ServiceFault fault;
+    fault.status = status;
+    fault.location = std::move(location);
+    return fault;
+}
+
 ServiceFault ServiceFault::Delay(std::chrono::milliseconds delay)
 {
     ServiceFault fault;
@@ -112,6 +120,8 @@ nlohmann::json ServiceFault::ToJson() const
         options["body"] = body;
         if (!contentType.empty())
             options["contentType"] = contentType;
+        if (!location.empty())
+            options["location"] = location;
     }
     if (delay.count() > 0)
         options["delayMs"] = std::uint64_t(delay.count());

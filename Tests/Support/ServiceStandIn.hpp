@@ -27,6 +27,7 @@ struct ServiceFault {
     std::optional<int> status;  // answer this, with body and contentType, instead of the normal answer
     std::string body;
     std::string contentType;  // empty: text/plain
+    std::string location;     // with status: sent as the Location header
     std::chrono::milliseconds delay{0};
     std::chrono::milliseconds stall{0};  // after the head and stallAfterBytes body bytes
     std::uint64_t stallAfterBytes = 0;
@@ -35,6 +36,8 @@ struct ServiceFault {
     int times = 0;                               // only the next N requests; 0 for all
 
     static ServiceFault Status(int status, std::string body = std::string());
+    // A redirect: `status` (301, 302, 303, 307, 308) with `location` as its Location header.
+    static ServiceFault Redirect(int status, std::string location);
     static ServiceFault Delay(std::chrono::milliseconds delay);
     static ServiceFault Stall(std::chrono::milliseconds stall, std::uint64_t afterBytes = 0);
     static ServiceFault CutAfter(std::uint64_t bytes);

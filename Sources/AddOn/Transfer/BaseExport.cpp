@@ -42,6 +42,7 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
     CurlMimeForm form;
     ResponseBuffer response;
     StallWatch watch(stallTime);
+    OriginGuard origin;
     CurlEasyHandle handle;
     if (!handle)
         return outcome;
@@ -69,7 +70,8 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
 
     if (curl_easy_setopt(easy, CURLOPT_MIMEPOST, form.Get()) != CURLE_OK ||
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &cb) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response) != CURLE_OK || !SetCommonTransferOptions(easy, &watch))
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response) != CURLE_OK ||
+        !SetCommonTransferOptions(easy, &watch, &origin))
         return outcome;
 
     if (curl_easy_perform(easy) != CURLE_OK)

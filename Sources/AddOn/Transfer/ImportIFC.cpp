@@ -102,6 +102,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
 
     CurlHeaderList headers;
     StallWatch watch(stallTime);
+    OriginGuard origin;
     CurlEasyHandle handle;
     if (!handle)
         return false;
@@ -134,7 +135,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
 
     bool stored = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_data) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_WRITEDATA, output.Get()) == CURLE_OK &&
-                  SetCommonTransferOptions(easy, &watch) && curl_easy_perform(easy) == CURLE_OK &&
+                  SetCommonTransferOptions(easy, &watch, &origin) && curl_easy_perform(easy) == CURLE_OK &&
                   IsSuccessStatus(GetResponseStatus(easy));
     // A file that did not close whole is as incomplete as a cut-off answer.
     stored = output.Close() && stored;

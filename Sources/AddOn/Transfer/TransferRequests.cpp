@@ -1,6 +1,7 @@
 // Header lines, URL values, write call-backs and the stall watch of the transfer jobs.
 #include "TransferRequests.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +117,55 @@ int StallWatch::Progress(void* data, curl_off_t, curl_off_t downloaded, curl_off
     return now - watch.lastMoved >= watch.stallTime ? 1 : 0;
 }
 
-bool SetCommonTransferOptions(CURL* handle, StallWatch* watch)
+std::string OriginOf(const char* url)
+{
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return std::string();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url, CURLU_DEFAULT_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool OriginGuard::Install(CURL* easy)
+{
+    handle = easy;
+    origin.clear();
+    return curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OriginGuard::BeforeRequest) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_PREREQDATA, this) == CURLE_OK;
+}
+
+int OriginGuard::BeforeRequest(void* data, char*, char*, int, int)
+{
+    OriginGuard& guard = *static_cast<OriginGuard*>(data);
+    char* url = nullptr;
+    if (curl_easy_getinfo(guard.handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr)
+        return CURL_PREREQFUNC_ABORT;
+    const std::string origin = OriginOf(url);
+    if (guard.origin.empty())
+        guard.origin = origin;
+    return !origin.empty() && origin == guard.origin ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin)
 {
     return curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize) == CURLE_OK && watch->Install(handle);
+           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize) == CURLE_OK && watch->Install(handle) &&
+           origin->Install(handle);
 }
 
 long GetResponseStatus(CURL* handle)

@@ -68,10 +68,30 @@ private:
     curl_off_t lastUploaded = 0;
 };
 
+// Keeps a transfer at the server it was sent to. libcurl follows redirects with every header of
+// the request, the token's among them; a redirect to another scheme, host or port therefore ends
+// the transfer (as a libcurl error) before anything is sent there. Redirects within the service
+// are followed.
+class OriginGuard {
+public:
+    // Sets libcurl's before-request call-back on `handle` to this guard; false when refused.
+    bool Install(CURL* handle);
+
+private:
+    static int BeforeRequest(void* guard, char* remoteAddress, char* localAddress, int remotePort, int localPort);
+
+    CURL* handle = nullptr;
+    std::string origin;  // scheme://host:port of the first request
+};
+
+// "scheme://host:port" of a URL (a bare address counts as https, the port is always written), in
+// lower case; empty when the URL cannot be read.
+std::string OriginOf(const char* url);
+
 // Options every transfer job sets after its own: no signals (the jobs run on worker threads), a
-// receive buffer of the curl command line's size, and the stall watch. False when libcurl refused
-// one.
-bool SetCommonTransferOptions(CURL* handle, StallWatch* watch);
+// receive buffer of the curl command line's size, the stall watch and the origin guard. False
+// when libcurl refused one.
+bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin);
 
 // The response's HTTP status, 0 when there was none.
 long GetResponseStatus(CURL* handle);

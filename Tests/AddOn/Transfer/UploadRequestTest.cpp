@@ -6,7 +6,9 @@
 #include "Transfer/ExportPlan.hpp"
 #include "Transfer/ExportPublishSet.hpp"
 #include "Transfer/ExportSnapshot.hpp"
+#include "Transfer/ImportIFC.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +16,7 @@
 namespace {
 
 using namespace TransferTesting;
+using ServiceTesting::ServiceStandInOptions;
 
 std::string FileBytes(const std::string& path)
 {
@@ -119,3 +122,38 @@ TEST_F(UploadRequestTest, AWrongTokenIsTheServicesRefusal)
 }
 
 }  // namespace
+
+// libcurl follows redirects with every header of the request: one to another server would hand it
+// the token. Within the service a redirect is followed.
+TEST_F(UploadRequestTest, RedirectsAreFollowedOnlyWithinTheServiceTheTokenWasMeantFor)
+{
+    ServiceStandInOptions otherOptions;
+    otherOptions.token = Token();  // a server that would take the token as the real one does
+    ServiceStandIn other(otherOptions);
+    const std::string file = MakeFile("model.ifc", 64 * 1024);
+
+    ServiceFault elsewhere = ServiceFault::Redirect(307, other.BaseURL() + "/document?folderId=f");
+    ASSERT_TRUE(Service().SetFault("/v1/document", elsewhere));
+    RunToEnd(new ExportIFC(Token(), ProjectId, "f", file));
+    EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"FailExportModel()"});
+    EXPECT_TRUE(other.Requests().empty()) << "nothing was sent to the other server";
+
+    const std::string id = other.Seed(file);
+    ASSERT_TRUE(Service().SetFault("/v1/resource/*", ServiceFault::Redirect(302, other.BaseURL() + "/resource/" + id)));
+    const std::string target = *tempRoot / "download.ifc";
+    RunToEnd(new ImportIFC(Token(), "model-1", GS::UniString(target)));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(other.Requests().empty()) << "nothing was asked of the other server";
+
+    ASSERT_TRUE(Service().ClearFaults() && Service().ClearRequests());
+    ServiceFault within = ServiceFault::Redirect(307, Service().BaseURL() + "/document?folderId=moved");
+    within.times = 1;
+    ASSERT_TRUE(Service().SetFault("/v1/document", within));
+    RunToEnd(new ExportIFC(Token(), ProjectId, "f", file));
+    EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportModel()"});
+    const std::vector<ServiceTesting::ReceivedRequest> requests = Service().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].query, "folderId=moved");
+    ASSERT_EQ(requests[1].parts.size(), 1u);
+    EXPECT_EQ(requests[1].parts[0].bytes, 64u * 1024) << "the file was sent again, whole";
+}
