@@ -43,11 +43,16 @@ ACAPI_EXPORT bool ACAPI_IsMainThread();
 //     API_3DWindowInfo*;  'GC3D' par1 API_3DCutPlanesInfo* (the host allocates a new shape handle,
 //     the caller releases it);  'CC3D' par1 API_3DCutPlanesInfo* (the host copies the shapes).
 //   ACAPI_Automate 'SAVE' par1 API_FileSavePars*, par2 the type's parameters (API_SavePars_Picture*
-//     for pictures);  'CHWD' par1 API_WindowInfo*;  'ZTEL' par1 const GS::Array<API_Guid>*;
+//     for pictures, API_SavePars_Ifc* for IFC);  'OPEN' par1 API_FileOpenPars*;  'CHWD' par1
+//     API_WindowInfo*;  'ZTEL' par1 const GS::Array<API_Guid>*;
 //     'ZOOM', 'SS3D', 'SA3D' no parameters.
 //   ACAPI_Database 'GWIN' par1 API_WindowInfo*;  'GEIS' par1 API_Guid*, par2 GS::UniString*.
 //   ACAPI_Goodies 'IGAG' par1 const GS::UniString*, par2 API_Guid*;  'AGIG' par1 const API_Guid*,
-//     par2 GS::UniString*.
+//     par2 GS::UniString*;  'GIET' par1 GS::Array<API_IFCTranslatorIdentifier>*;  parameter lists
+//     of module commands: 'ICLP' par1 GSHandle* (a new list, released with 'FCLP' par1 GSHandle),
+//     'ACLP' / 'CCLP' par1 GSHandle, par2 API_MDCLParameter* (add one / change the named one),
+//     'GCLP' par1 GSHandle, par2 API_MDCLParameter* (by index or name), 'NCLP' par1 GSHandle,
+//     par2 Int32* (the count).
 //   ACAPI_Interface 'GMIF' / 'SMIF' par1 API_MenuItemRef*, par2 GSFlags*.
 ACAPI_EXPORT GSErrCode ACAPI_Environment(API_EnvironmentID code, void* par1 = nullptr, void* par2 = nullptr,
                                          void* par3 = nullptr);
@@ -80,3 +85,23 @@ ACAPI_EXPORT GSErrCode ACAPI_Element_GetElemListByIFCIdentifier(API_ElemTypeID t
 ACAPI_EXPORT GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Neig>* selNeigs,
                                            bool onlyEditable, bool ignorePartialSelection = false,
                                            Int32 relativePosToMarquee = 0);
+
+// ---- creating elements, and undo --------------------------------------------------------------
+// Creates an element from its main record (and memo, may be null); the record's header receives
+// the new element's GUID. Only inside an undoable command.
+ACAPI_EXPORT GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo);
+// Runs `command` as one step of the host's undo history titled `undoString`. When the command
+// answers an error, what it changed is undone and the step is not recorded.
+ACAPI_EXPORT GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoString,
+                                                 const std::function<GSErrCode()>& command);
+
+// ---- properties -------------------------------------------------------------------------------
+ACAPI_EXPORT GSErrCode ACAPI_Property_GetPropertyGroups(GS::Array<API_PropertyGroup>& groups);
+ACAPI_EXPORT GSErrCode ACAPI_Property_GetPropertyDefinitions(const API_Guid& groupGuid,
+                                                             GS::Array<API_PropertyDefinition>& definitions);
+
+// ---- commands of other add-ons ----------------------------------------------------------------
+// Calls command `cmdID` of version `cmdVersion` of the add-on `mdid` with a parameter list made
+// with 'ICLP' (may be null) and a block for its result data (may be null).
+ACAPI_EXPORT GSErrCode ACAPI_Command_Call(const API_ModulID* mdid, GSType cmdID, Int32 cmdVersion, GSHandle params,
+                                          GSPtr resultData, bool silentMode);

@@ -14,6 +14,10 @@ constexpr GSErrCode APIERR_NOPLAN = -2130313212;
 constexpr GSErrCode APIERR_REFUSEDCMD = -2130313111;
 constexpr GSErrCode APIERR_NO3D = -2130313179;
 constexpr GSErrCode APIERR_MEMFULL = -2130313214;
+constexpr GSErrCode APIERR_BADNAME = -2130313195;
+constexpr GSErrCode APIERR_NEEDSUNDOSCOPE = -2130313083;
+constexpr GSErrCode APIERR_MODULNOTINSTALLED = -2130313149;
+constexpr GSErrCode APIERR_MODULCMDNOTSUPPORTED = -2130313147;
 
 // ---- GUIDs ----------------------------------------------------------------------------------
 struct API_Guid {
@@ -241,8 +245,23 @@ struct API_Elem_Head {
     bool hasMemo = false;
 };
 
+// The part of an element's main record that the emulated host keeps for every element type: the
+// body the element occupies. (The host's records are one per type; this is what they share.)
+struct API_ElemGeometry {
+    bool hasBody = false;  // false: the element has no 3D body
+    API_Box3D box;
+};
+
+// An element's main record. ACAPI_Element_Get fills it; ACAPI_Element_Create makes a new element
+// of its type and geometry (the header's GUID is then the new element's).
 struct API_Element {
     API_Elem_Head header;
+    API_ElemGeometry geometry;
+};
+
+// Data of an element beyond its main record; the emulated host keeps none.
+struct API_ElementMemo {
+    GSHandle params = nullptr;
 };
 
 struct API_ElemInfo3D {
@@ -296,6 +315,100 @@ struct API_SavePars_Picture {
     bool keepSelectionHighlight = false;
 };
 
+// ---- IFC: translators, save parameters, properties -------------------------------------------
+// One of the host's IFC translators (named settings of an IFC export or import).
+struct API_IFCTranslatorIdentifier {
+    GS::UniString name;
+    API_Guid guid;
+};
+
+// Which elements an IFC save writes.
+enum API_IFCElementSubset : Int32 { API_IFCSubset_EntireProject = 1, API_IFCSubset_ElementList = 6 };
+
+// 'SAVE' par2 of the IFC file type.
+struct API_SavePars_Ifc {
+    API_IFCTranslatorIdentifier translatorIdentifier;  // one of 'GIET''s translators
+    API_IFCElementSubset subset = API_IFCElementSubset(0);
+    GS::Array<API_Guid>* elementsToIfcExport = nullptr;  // the elements of subset 6; not owned
+};
+
+// The kinds of IFC property.
+enum API_IFCPropertyType : UInt32 {
+    API_IFCPropertySingleValueType = 0,
+    API_IFCPropertyListValueType = 1,
+    API_IFCPropertyBoundedValueType = 2,
+    API_IFCPropertyEnumeratedValueType = 3,
+    API_IFCPropertyTableValueType = 4
+};
+
+struct API_IFCPropertyHead {
+    API_IFCPropertyType propertyType = API_IFCPropertySingleValueType;
+    GS::UniString propertySetName;
+    GS::UniString propertyName;
+    GS::UniString propertyDescription;
+};
+
+struct API_IFCPropertyValue {
+    GS::UniString valueType;  // an IFC measure or label type name, e.g. "IfcLabel"
+};
+
+struct API_IFCPropertySingleValue {
+    API_IFCPropertyValue nominalValue;
+};
+
+// An IFC property as the IFC add-on's mappings describe it.
+struct API_IFCProperty {
+    API_IFCPropertyHead head;
+    API_IFCPropertySingleValue singleValue;  // for the single-value kind only
+};
+
+// ---- properties of the project ----------------------------------------------------------------
+enum API_PropertyGroupType : Int32 {
+    API_PropertyStaticBuiltInGroupType = 0,
+    API_PropertyDynamicBuiltInGroupType = 1,
+    API_PropertyCustomGroupType = 2  // made by the users of the project
+};
+
+struct API_PropertyGroup {
+    API_Guid guid;
+    API_PropertyGroupType groupType = API_PropertyStaticBuiltInGroupType;
+    GS::UniString name;
+};
+
+struct API_PropertyDefinition {
+    API_Guid guid;
+    API_Guid groupGuid;
+    GS::UniString name;
+};
+
+// ---- commands of other add-ons ------------------------------------------------------------------
+// The identity of an add-on whose commands can be called.
+struct API_ModulID {
+    UInt32 developerID = 0;
+    UInt32 localID = 0;
+};
+
+// The kinds of value of a module-command parameter list.
+enum API_MDCLParTypeID : Int32 {
+    MDCLPar_int = 1,
+    MDCLPar_bool = 2,
+    MDCLPar_float = 3,
+    MDCLPar_pointer = 4,
+    MDCLPar_string = 5  // a C string in the host's default character code; the host copies it
+};
+
+// One parameter of a module-command parameter list ('ACLP', 'GCLP', 'CCLP').
+struct API_MDCLParameter {
+    Int32 index = 0;             // 'GCLP': 1-based position, 0: by name
+    const char* name = nullptr;  // 'GCLP' answers the host's copy, alive with the list
+    API_MDCLParTypeID type = API_MDCLParTypeID(0);
+    Int32 int_par = 0;
+    bool bool_par = false;
+    double float_par = 0.0;
+    void* ptr_par = nullptr;
+    const char* string_par = nullptr;  // 'GCLP' answers the host's copy, alive with the list
+};
+
 // ---- dispatcher codes -----------------------------------------------------------------------
 enum API_EnvironmentID : GSType {
     APIEnv_ApplicationID = FourCC("APPL"),
@@ -325,6 +438,16 @@ enum API_DatabaseID : GSType {
     APIDb_GetElementInfoStringID = FourCC("GEIS")
 };
 
-enum API_GoodiesID : GSType { APIAny_IFCGuidToAPIGuidID = FourCC("IGAG"), APIAny_APIGuidToIFCGuidID = FourCC("AGIG") };
+enum API_GoodiesID : GSType {
+    APIAny_IFCGuidToAPIGuidID = FourCC("IGAG"),
+    APIAny_APIGuidToIFCGuidID = FourCC("AGIG"),
+    APIAny_GetIFCExportTranslatorsListID = FourCC("GIET"),
+    APIAny_InitMDCLParameterListID = FourCC("ICLP"),
+    APIAny_AddMDCLParameterID = FourCC("ACLP"),
+    APIAny_GetMDCLParameterID = FourCC("GCLP"),
+    APIAny_ChangeMDCLParameterID = FourCC("CCLP"),
+    APIAny_GetMDCLParameterNumID = FourCC("NCLP"),
+    APIAny_FreeMDCLParameterListID = FourCC("FCLP")
+};
 
 enum API_InterfaceID : GSType { APIIo_GetMenuItemFlagsID = FourCC("GMIF"), APIIo_SetMenuItemFlagsID = FourCC("SMIF") };

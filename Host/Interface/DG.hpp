@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GSRoot.hpp"
+#include "InputOutput.hpp"
 
 namespace Emulator {
 class FrameworkAccess;  // the host's own side of the framework
@@ -30,13 +31,18 @@ private:
     Int16 verticalChange;
 };
 
+// A request to close a panel: the close box of a palette (not accepted), or a modal dialog closing
+// with its accept or cancel response.
 class GS_EXPORT PanelCloseRequestEvent {
 public:
-    explicit PanelCloseRequestEvent(Panel* source) : source(source) {}
+    explicit PanelCloseRequestEvent(Panel* source, bool accepted = false) : source(source), accepted(accepted) {}
     Panel* GetSource() const { return source; }
+    // True when a modal dialog closes with its accept response.
+    bool IsAccepted() const { return accepted; }
 
 private:
     Panel* source;
+    bool accepted;
 };
 
 class GS_EXPORT PanelObserver {
@@ -47,6 +53,7 @@ public:
 };
 
 class Item;
+class CompoundItemObserver;
 
 // A window built from a dialog resource. The host delivers its events only between
 // BeginEventProcessing and EndEventProcessing.
@@ -59,6 +66,10 @@ public:
 
     void Attach(PanelObserver& observer);
     void Detach(PanelObserver& observer);
+    // Attaches the observer to every item of the panel that exists now, as an observer of that
+    // item's kind (a button's clicks reach it when it is also a ButtonItemObserver).
+    void AttachToAllItems(CompoundItemObserver& observer);
+    void DetachFromAllItems(CompoundItemObserver& observer);
     void BeginEventProcessing();
     void EndEventProcessing();
     bool IsEventProcessing() const { return processing; }
@@ -80,7 +91,9 @@ protected:
 private:
     friend class Emulator::FrameworkAccess;
     void NotifyResized(Int16 dx, Int16 dy);
-    bool NotifyCloseRequested();
+    // `acceptResponse`: a modal dialog closing with its accept response; `acceptedByDefault`: the
+    // flag the observers start from (a dialog's own request closes it unless they refuse).
+    bool NotifyCloseRequested(bool acceptResponse = false, bool acceptedByDefault = false);
 
     GSResModule resModule;
     GSResID resId;
@@ -108,12 +121,89 @@ public:
     bool IsEnabled() const;
 
 protected:
+    friend class Panel;
+    // Panel::AttachToAllItems: items of a kind with observers take `observer` when it is one.
+    virtual void AttachCompound(CompoundItemObserver& observer);
+    virtual void DetachCompound(CompoundItemObserver& observer);
+
     Panel& panel;
 
 private:
     Int16 index;
     Int16 width = 0;
     Int16 height = 0;
+};
+
+// Observes every kind of item of a panel it is attached to with Panel::AttachToAllItems; a
+// dialog derives from it and from the observer classes of the item kinds it handles.
+class GS_EXPORT CompoundItemObserver {
+public:
+    virtual ~CompoundItemObserver();
+};
+
+class Button;
+
+class GS_EXPORT ButtonClickEvent {
+public:
+    explicit ButtonClickEvent(Button* source) : source(source) {}
+    Button* GetSource() const { return source; }
+
+private:
+    Button* source;
+};
+
+class GS_EXPORT ButtonItemObserver {
+public:
+    virtual ~ButtonItemObserver();
+    virtual void ButtonClicked(const ButtonClickEvent& event);
+};
+
+// A push button of a dialog; its title comes from the dialog resource.
+class GS_EXPORT Button : public Item {
+public:
+    Button(const Panel& panel, Int16 itemIndex);
+    ~Button() override;
+
+    void Attach(ButtonItemObserver& observer);
+    void Detach(ButtonItemObserver& observer);
+    GS::UniString GetText() const { return text; }
+    void SetText(const GS::UniString& newText);
+
+protected:
+    void AttachCompound(CompoundItemObserver& observer) override;
+    void DetachCompound(CompoundItemObserver& observer) override;
+
+private:
+    friend class Emulator::FrameworkAccess;
+    void NotifyClicked();
+
+    GS::UniString text;
+    GS::Array<ButtonItemObserver*> observers;
+};
+
+// A one-line text field the user types into.
+class GS_EXPORT TextEdit : public Item {
+public:
+    TextEdit(const Panel& panel, Int16 itemIndex);
+    ~TextEdit() override;
+
+    GS::UniString GetText() const;
+    void SetText(const GS::UniString& newText);
+
+private:
+    friend class Emulator::FrameworkAccess;
+    GS::UniString text;
+};
+
+// A text label of a dialog; its text comes from the dialog resource.
+class GS_EXPORT LeftText : public Item {
+public:
+    LeftText(const Panel& panel, Int16 itemIndex);
+    GS::UniString GetText() const { return text; }
+    void SetText(const GS::UniString& newText);
+
+private:
+    GS::UniString text;
 };
 
 // A dockable palette window with a fixed identity.
@@ -256,20 +346,64 @@ GS_EXPORT Int32 InformationAlert(const GS::UniString& largeText, const GS::UniSt
                                  const GS::UniString& button1Text, const GS::UniString& button2Text = GS::UniString(),
                                  const GS::UniString& button3Text = GS::UniString());
 
+// A dialog that holds the user until it closes. Invoke shows it and runs its events (typing,
+// clicks: the observers hear them) until it closes; it closes when the dialog posts a close
+// request (PostCloseRequest, typically from a button's click) that its panel observers accept,
+// or when the user closes it with its close box or Escape (the cancel response).
 class GS_EXPORT ModalDialog : public Panel {
 public:
     enum ModalResponse { Accept = 1, Cancel = 2 };
 
     ModalDialog(GSResModule resModule, GSResID resId, GSResModule dialogIconModule);
     ~ModalDialog() override;
-    // Runs the dialog to its end; true when the user accepted it.
+    // Runs the dialog to its end; true when it closed with the accept response.
     bool Invoke();
     ModalResponse GetResult() const { return result; }
+    // While the dialog runs: asks it to close with `response`. The panel observers hear
+    // PanelCloseRequested (IsAccepted() true for Accept) and may refuse by clearing the flag.
+    void PostCloseRequest(ModalResponse response);
 
 private:
     friend class Emulator::FrameworkAccess;
     ModalResponse result = Cancel;
-    GS::UniString answer;  // what the user entered, for the dialog's items
+    bool running = false;
+    bool closed = false;
+};
+
+// The host's file dialog: the user chooses a file to open, several files, a folder, or a file to
+// save. Filters are file types of a file type manager (FTM), their texts shown in the dialog.
+class GS_EXPORT FileDialog {
+public:
+    enum Type { OpenFile, OpenMultiFile, OpenFolder, Save };
+
+    explicit FileDialog(Type type, const GS::UniString& title = GS::UniString());
+    ~FileDialog();
+    FileDialog(const FileDialog&) = delete;
+    FileDialog& operator=(const FileDialog&) = delete;
+
+    // Adds a filter for the file type; false for a type no file type manager knows.
+    bool AddFilter(UInt32 fileTypeId);
+    USize GetFilterCount() const { return filters.GetSize(); }
+    // The text shown for filter `index` (0 first); false for an index without a filter.
+    bool SetFilterText(UIndex index, const GS::UniString& text);
+    void SetTitle(const GS::UniString& newTitle) { title = newTitle; }
+
+    // Shows the dialog modally; true when the user confirmed a choice.
+    bool Invoke();
+    USize GetSelectionCount() const { return selection.GetSize(); }
+    // Raises GS::IndexOutOfRangeException for an index outside the selection.
+    const IO::Location& GetSelectedFile(UIndex index) const { return selection[index]; }
+
+private:
+    friend class Emulator::FrameworkAccess;
+    struct Filter {
+        UInt32 fileTypeId = 0;
+        GS::UniString text;
+    };
+    Type type;
+    GS::UniString title;
+    GS::Array<Filter> filters;
+    GS::Array<IO::Location> selection;
 };
 
 }  // namespace DG

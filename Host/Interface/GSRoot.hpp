@@ -344,6 +344,10 @@ private:
     std::shared_ptr<T> ptr;
 };
 
+// The single owner of an object on the heap; deletes it with itself.
+template <typename T>
+using Owner = std::unique_ptr<T>;
+
 template <typename T, typename... Args>
 Ref<T> NewRef(Args&&... args)
 {

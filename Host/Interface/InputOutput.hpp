@@ -122,3 +122,51 @@ private:
 };
 
 }  // namespace IO
+
+// The host's file type manager: named managers register file types (by extension) in groups; the
+// file dialogs filter by these types. Types are the host's, whichever manager registered them.
+namespace FTM {
+
+using TypeID = UInt32;
+using GroupID = UInt32;
+constexpr TypeID UnknownType = 0;
+
+// A file type as described by its registrant: a description text, its extensions (separated by
+// ";" when several) and the Mac type and creator codes (0: none).
+class GS_EXPORT FileType {
+public:
+    FileType(const char* description, const char* extensions, UInt32 macType, UInt32 macCreator)
+        : description(description == nullptr ? "" : description), extensions(extensions == nullptr ? "" : extensions),
+          macType(macType), macCreator(macCreator)
+    {
+    }
+    const GS::UniString& GetDescription() const { return description; }
+    const GS::UniString& GetExtensions() const { return extensions; }
+    UInt32 GetMacType() const { return macType; }
+    UInt32 GetMacCreator() const { return macCreator; }
+
+private:
+    GS::UniString description;
+    GS::UniString extensions;
+    UInt32 macType;
+    UInt32 macCreator;
+};
+
+// Main thread.
+class GS_EXPORT FileTypeManager {
+public:
+    explicit FileTypeManager(const char* name);
+    const GS::UniString& GetName() const { return name; }
+
+    // The group every manager has.
+    static GroupID GetRootGroup();
+    // The type of `group` with the same extensions, Mac type and creator; UnknownType when none.
+    TypeID FindMatchingTypeInGroup(const FileType& type, GroupID group) const;
+    // Registers the type in `group`; UnknownType when the host refuses it (no extension).
+    TypeID AddType(const FileType& type, GroupID group);
+
+private:
+    GS::UniString name;
+};
+
+}  // namespace FTM

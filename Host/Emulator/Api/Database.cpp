@@ -1,6 +1,7 @@
 // ACAPI_Database, ACAPI_Goodies and ACAPI_Interface: the front window, element ID texts, IFC GUID
 // conversion and menu item flags.
 #include "Api/Dispatch.hpp"
+#include "Api/ModuleCommands.hpp"
 
 namespace Emulator {
 
@@ -80,6 +81,13 @@ const OperationTable& GoodiesOperations()
     static const OperationTable table = {
         {APIAny_IFCGuidToAPIGuidID, {IfcGuidToGuid, IfcGuidText}},
         {APIAny_APIGuidToIFCGuidID, {GuidToIfcGuid, ElementText}},
+        {APIAny_GetIFCExportTranslatorsListID, {GetIfcExportTranslators}},
+        {APIAny_InitMDCLParameterListID, {InitParameterList}},
+        {APIAny_AddMDCLParameterID, {AddParameter, ParameterText}},
+        {APIAny_GetMDCLParameterID, {GetParameter, ParameterText}},
+        {APIAny_ChangeMDCLParameterID, {ChangeParameter, ParameterText}},
+        {APIAny_GetMDCLParameterNumID, {CountParameters}},
+        {APIAny_FreeMDCLParameterListID, {FreeParameterList}},
     };
     return table;
 }

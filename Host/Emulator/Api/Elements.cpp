@@ -80,7 +80,12 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 mask)
         return err;
     if (element == nullptr)
         return APIERR_BADPARS;
-    return FillHeader(host, &element->header);
+    if (GSErrCode err = FillHeader(host, &element->header))
+        return err;
+    const Emulator::Element* found = host.model.GetProject().Find(element->header.guid);
+    element->geometry.hasBody = found->has3D;
+    element->geometry.box = found->has3D ? found->box : API_Box3D();
+    return NoError;
 }
 
 GSErrCode ACAPI_Element_GetHeader(API_Elem_Head* header, UInt32 mask)

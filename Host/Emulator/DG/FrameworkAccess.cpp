@@ -13,6 +13,11 @@ bool FrameworkAccess::NotifyCloseRequested(DG::Panel& panel)
     return panel.NotifyCloseRequested();
 }
 
+bool FrameworkAccess::NotifyDialogCloseRequested(DG::Panel& panel, bool acceptResponse)
+{
+    return panel.NotifyCloseRequested(acceptResponse, true);
+}
+
 bool FrameworkAccess::IsMovingOrResizing(const DG::Panel& panel)
 {
     return panel.moveResizeDepth > 0;
@@ -23,9 +28,39 @@ DG::BrowserEngine& FrameworkAccess::GetEngine(const DG::BrowserBase& browser)
     return *browser.engine;
 }
 
-const GS::UniString& FrameworkAccess::GetAnswer(const DG::ModalDialog& dialog)
+const GS::Array<DG::Item*>& FrameworkAccess::GetItems(const DG::Panel& panel)
 {
-    return dialog.answer;
+    return panel.items;
+}
+
+void FrameworkAccess::Click(DG::Button& button)
+{
+    button.NotifyClicked();
+}
+
+void FrameworkAccess::Type(DG::TextEdit& edit, const GS::UniString& text)
+{
+    edit.text = text;
+}
+
+void FrameworkAccess::SetEventProcessing(DG::Panel& panel, bool processing)
+{
+    panel.processing = processing;
+}
+
+ShownItem FrameworkAccess::DescribeItem(const DG::Item& item, const std::string& kind)
+{
+    ShownItem shown;
+    shown.index = item.GetIndex();
+    shown.kind = kind;
+    // One case per item class that shows a text or rows.
+    if (auto* button = dynamic_cast<const DG::Button*>(&item))
+        shown.text = button->text;
+    else if (auto* edit = dynamic_cast<const DG::TextEdit*>(&item))
+        shown.text = edit->text;
+    else if (auto* label = dynamic_cast<const DG::LeftText*>(&item))
+        shown.text = label->GetText();
+    return shown;
 }
 
 }  // namespace Emulator

@@ -67,6 +67,22 @@ void Panel::Detach(PanelObserver& observer)
         observers.Delete(index);
 }
 
+void Panel::AttachToAllItems(CompoundItemObserver& observer)
+{
+    if (!Enter("DG::Panel::AttachToAllItems", std::to_string(resId)))
+        return;
+    for (Item* item : items)
+        item->AttachCompound(observer);
+}
+
+void Panel::DetachFromAllItems(CompoundItemObserver& observer)
+{
+    if (!Enter("DG::Panel::DetachFromAllItems", std::to_string(resId)))
+        return;
+    for (Item* item : items)
+        item->DetachCompound(observer);
+}
+
 void Panel::BeginEventProcessing()
 {
     if (Enter("DG::Panel::BeginEventProcessing"))
@@ -119,12 +135,12 @@ void Panel::NotifyResized(Int16 dx, Int16 dy)
         observer->PanelResized(event);
 }
 
-bool Panel::NotifyCloseRequested()
+bool Panel::NotifyCloseRequested(bool acceptResponse, bool acceptedByDefault)
 {
     if (!processing)
         return false;
-    const PanelCloseRequestEvent event(this);
-    bool accepted = false;
+    const PanelCloseRequestEvent event(this, acceptResponse);
+    bool accepted = acceptedByDefault;
     const GS::Array<PanelObserver*> receivers = observers;
     for (PanelObserver* observer : receivers)
         observer->PanelCloseRequested(event, &accepted);
@@ -194,6 +210,130 @@ void Item::SetSize(Int16 newWidth, Int16 newHeight)
 bool Item::IsEnabled() const
 {
     return panel.AreItemsEnabled();
+}
+
+void Item::AttachCompound(CompoundItemObserver& /*observer*/) {}
+
+void Item::DetachCompound(CompoundItemObserver& /*observer*/) {}
+
+// ---- item kinds of dialogs
+
+CompoundItemObserver::~CompoundItemObserver() = default;
+
+ButtonItemObserver::~ButtonItemObserver() = default;
+
+void ButtonItemObserver::ButtonClicked(const ButtonClickEvent& /*event*/) {}
+
+namespace {
+
+// The resource's title of the item; an item made on an index of another kind is a misuse.
+GS::UniString ItemResourceText(const Panel& panel, Int16 index, const char* kind, const char* operation)
+{
+    const auto& resources = TheHost().registrations.dialogResources;
+    auto resource = resources.find(panel.GetResourceId());
+    if (resource == resources.end())
+        return GS::UniString();
+    const Emulator::DialogResource& dialog = resource->second;
+    if (index < 1 || std::size_t(index) > dialog.items.size()) {
+        TheHost().calls.RecordMisuse(operation, "dialog " + std::to_string(panel.GetResourceId()) + " has no item " +
+                                                    std::to_string(index));
+        return GS::UniString();
+    }
+    if (dialog.items[index - 1] != kind) {
+        TheHost().calls.RecordMisuse(operation, "item " + std::to_string(index) + " of dialog " +
+                                                    std::to_string(panel.GetResourceId()) + " is a " +
+                                                    dialog.items[index - 1] + ", not a " + kind);
+    }
+    return index - 1 < Int16(dialog.itemTexts.size()) ? dialog.itemTexts[index - 1] : GS::UniString();
+}
+
+}  // namespace
+
+Button::Button(const Panel& panel, Int16 itemIndex)
+    : Item(panel, itemIndex), text(ItemResourceText(panel, itemIndex, "button", "DG::Button::Button"))
+{
+}
+
+Button::~Button() = default;
+
+void Button::Attach(ButtonItemObserver& observer)
+{
+    if (!Enter("DG::Button::Attach", std::to_string(GetIndex())))
+        return;
+    if (!observers.Contains(&observer))
+        observers.Push(&observer);
+}
+
+void Button::Detach(ButtonItemObserver& observer)
+{
+    if (!Enter("DG::Button::Detach", std::to_string(GetIndex())))
+        return;
+    UIndex index = observers.FindFirst(&observer);
+    if (index != MaxUIndex)
+        observers.Delete(index);
+}
+
+void Button::SetText(const GS::UniString& newText)
+{
+    if (Enter("DG::Button::SetText", std::to_string(GetIndex())))
+        text = newText;
+}
+
+void Button::AttachCompound(CompoundItemObserver& observer)
+{
+    if (auto* buttonObserver = dynamic_cast<ButtonItemObserver*>(&observer)) {
+        if (!observers.Contains(buttonObserver))
+            observers.Push(buttonObserver);
+    }
+}
+
+void Button::DetachCompound(CompoundItemObserver& observer)
+{
+    if (auto* buttonObserver = dynamic_cast<ButtonItemObserver*>(&observer)) {
+        UIndex index = observers.FindFirst(buttonObserver);
+        if (index != MaxUIndex)
+            observers.Delete(index);
+    }
+}
+
+void Button::NotifyClicked()
+{
+    const ButtonClickEvent event(this);
+    // An observer may close the dialog or detach itself while handling the click.
+    const GS::Array<ButtonItemObserver*> receivers = observers;
+    for (ButtonItemObserver* observer : receivers)
+        observer->ButtonClicked(event);
+}
+
+TextEdit::TextEdit(const Panel& panel, Int16 itemIndex) : Item(panel, itemIndex)
+{
+    ItemResourceText(panel, itemIndex, "edit", "DG::TextEdit::TextEdit");
+}
+
+TextEdit::~TextEdit() = default;
+
+GS::UniString TextEdit::GetText() const
+{
+    if (!OnMainThread("DG::TextEdit::GetText"))
+        return GS::UniString();
+    return text;
+}
+
+void TextEdit::SetText(const GS::UniString& newText)
+{
+    if (Enter("DG::TextEdit::SetText", std::to_string(GetIndex())))
+        text = newText;
+}
+
+LeftText::LeftText(const Panel& panel, Int16 itemIndex)
+    : Item(panel, itemIndex), text(ItemResourceText(panel, itemIndex, "text", "DG::LeftText::LeftText"))
+{
+}
+
+void LeftText::SetText(const GS::UniString& newText)
+{
+    if (Enter("DG::LeftText::SetText", std::to_string(GetIndex())))
+        text = newText;
 }
 
 // ---- palettes

@@ -27,6 +27,9 @@ void Host::Reset()
     ui.Reset();
     environment.Reset();
     browsers.Reset();
+    undo.Reset();
+    ifcAddOn.Reset();
+    moduleCommands.Reset();
     calls.Reset();
 }
 
@@ -61,6 +64,7 @@ bool Host::OpenProject(const std::string& path, std::string* error)
         opened.location = IO::Location(GS::UniString(path));
     model.SetProject(std::move(opened));
     model.SetSelection({});
+    undo.Reset();
     if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_Open) != 0)
         registrations.projectHandler(APINotify_Open, 0);
     return true;

@@ -11,8 +11,11 @@
 #include "Host/EventLoop.hpp"
 #include "State/BrowserState.hpp"
 #include "State/EnvironmentState.hpp"
+#include "State/IfcAddOnState.hpp"
 #include "State/ModelState.hpp"
+#include "State/ModuleCommandState.hpp"
 #include "State/RegistrationState.hpp"
+#include "State/UndoState.hpp"
 #include "State/UserInterfaceState.hpp"
 #include "State/ViewState.hpp"
 
@@ -30,12 +33,15 @@ public:
     void Reset();
 
     // ---- the parts of the host's state; main thread unless a part says otherwise
-    ModelState model;                 // project and selection
-    ViewState views;                  // windows and the 3D view
-    RegistrationState registrations;  // menus, modeless windows, notifications, keep-in-memory, resources
-    UserInterfaceState ui;            // live palettes, alerts, dialogs
-    EnvironmentState environment;     // language, special folders, created folders
-    BrowserState browsers;            // browser engines and what the add-on did to its browsers
+    ModelState model;                   // project and selection
+    ViewState views;                    // windows and the 3D view
+    RegistrationState registrations;    // menus, modeless windows, notifications, keep-in-memory, resources
+    UserInterfaceState ui;              // live palettes, alerts, dialogs
+    EnvironmentState environment;       // language, special folders, created folders
+    BrowserState browsers;              // browser engines and what the add-on did to its browsers
+    UndoState undo;                     // the undo history and the undoable command running
+    IfcAddOnState ifcAddOn;             // IFC translators, export presets and their mappings
+    ModuleCommandState moduleCommands;  // parameter lists of module commands
 
     // ---- calls and threads
     CallLog calls;  // thread-safe

@@ -22,11 +22,25 @@ struct Element {
     bool shownIn3D = true;
 };
 
+// A property of the project that elements can carry, and the group it belongs to.
+struct PropertyDefinition {
+    API_Guid guid;
+    GS::UniString name;
+};
+
+struct PropertyGroup {
+    API_Guid guid;
+    API_PropertyGroupType type = API_PropertyCustomGroupType;
+    GS::UniString name;
+    std::vector<PropertyDefinition> definitions;  // in the host's order
+};
+
 struct Project {
     GS::UniString name = "Untitled";
     bool untitled = true;
-    std::vector<Element> elements;  // in the host's order
-    IO::Location location;          // the file it was read from, empty for a new project
+    std::vector<Element> elements;              // in the host's order
+    std::vector<PropertyGroup> propertyGroups;  // in the host's order
+    IO::Location location;                      // the file it was read from, empty for a new project
 
     const Element* Find(const API_Guid& guid) const;
     Element* Find(const API_Guid& guid);
@@ -38,11 +52,16 @@ struct Project {
 
 // Project file: {"name": text, "untitled": bool, "elements": [{"guid": "8-4-4-4-12",
 // "type": text, "id": text, "externalIfcGuid": 22 characters (optional), "box": [xMin, yMin,
-// zMin, xMax, yMax, zMax] (optional: no 3D information), "shownIn3D": bool (optional, true)}]}.
+// zMin, xMax, yMax, zMax] (optional: no 3D information), "shownIn3D": bool (optional, true)}],
+// "propertyGroups" (optional): [{"guid": "8-4-4-4-12", "name": text, "type": "static", "dynamic"
+// or "custom", "definitions": [{"guid": "8-4-4-4-12", "name": text}]}]}.
 // Errors are reported in *error.
 bool ReadProjectFile(const std::string& path, Project* project, std::string* error);
 bool ParseProjectText(const std::string& text, Project* project, std::string* error);
 std::string WriteProjectText(const Project& project);
+// The project file's name of an element type ("Wall", ...); "Object" for a type it has none for.
+std::string ElementTypeName(API_ElemTypeID type);
+
 // A deterministic project of `count` elements on a grid (for benchmarks and large tests).
 Project GenerateProject(std::size_t count, unsigned seed = 1);
 

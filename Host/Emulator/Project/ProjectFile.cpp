@@ -169,7 +169,116 @@ bool ParseElement(const Json& json, std::size_t index, Element* element, std::st
     return true;
 }
 
+struct GroupTypeName {
+    const char* name;
+    API_PropertyGroupType type;
+};
+
+constexpr GroupTypeName GroupTypeNames[] = {
+    {"static", API_PropertyStaticBuiltInGroupType},
+    {"dynamic", API_PropertyDynamicBuiltInGroupType},
+    {"custom", API_PropertyCustomGroupType},
+};
+
+bool ParseNamedGuid(API_Guid* guid, GS::UniString* name, MemberReader& reader)
+{
+    const Json* guidText = reader.Get("guid", Json::value_t::string, "a text", true);
+    const Json* nameText = reader.Get("name", Json::value_t::string, "a text", true);
+    if (reader.Failed())
+        return false;
+    if (!ParseGuidText(guidText->get<std::string>(), guid) || *guid == APINULLGuid) {
+        reader.Fail("\"guid\" is not an 8-4-4-4-12 GUID text other than the null GUID: \"" +
+                    guidText->get<std::string>() + "\"");
+        return false;
+    }
+    *name = GS::UniString(nameText->get<std::string>());
+    return true;
+}
+
+bool ParsePropertyGroups(const Json& groups, std::vector<PropertyGroup>* result, std::string* error)
+{
+    std::unordered_set<API_Guid> seen;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string where = "property group " + std::to_string(i);
+        const Json& json = groups[i];
+        if (!json.is_object()) {
+            *error = where + ": must be an object, not " + JsonTypeName(json);
+            return false;
+        }
+        MemberReader reader(json, where, error);
+        PropertyGroup group;
+        const Json* type = reader.Get("type", Json::value_t::string, "a text", true);
+        const Json* definitions = reader.Get("definitions", Json::value_t::array, "an array", true);
+        if (reader.Failed() || !ParseNamedGuid(&group.guid, &group.name, reader))
+            return false;
+        bool known = false;
+        for (const GroupTypeName& entry : GroupTypeNames) {
+            if (type->get<std::string>() == entry.name) {
+                group.type = entry.type;
+                known = true;
+            }
+        }
+        if (!known) {
+            reader.Fail("unknown group type \"" + type->get<std::string>() + "\": static, dynamic or custom");
+            return false;
+        }
+        if (!seen.insert(group.guid).second) {
+            reader.Fail("duplicate guid " + APIGuidToString(group.guid).ToUtf8());
+            return false;
+        }
+        for (std::size_t j = 0; j < definitions->size(); ++j) {
+            const std::string definitionWhere = where + ", definition " + std::to_string(j);
+            const Json& definitionJson = (*definitions)[j];
+            if (!definitionJson.is_object()) {
+                *error = definitionWhere + ": must be an object, not " + JsonTypeName(definitionJson);
+                return false;
+            }
+            MemberReader definitionReader(definitionJson, definitionWhere, error);
+            PropertyDefinition definition;
+            if (!ParseNamedGuid(&definition.guid, &definition.name, definitionReader))
+                return false;
+            if (!seen.insert(definition.guid).second) {
+                definitionReader.Fail("duplicate guid " + APIGuidToString(definition.guid).ToUtf8());
+                return false;
+            }
+            group.definitions.push_back(definition);
+        }
+        result->push_back(std::move(group));
+    }
+    return true;
+}
+
+Json WritePropertyGroups(const std::vector<PropertyGroup>& groups)
+{
+    Json array = Json::array();
+    for (const PropertyGroup& group : groups) {
+        Json definitions = Json::array();
+        for (const PropertyDefinition& definition : group.definitions)
+            definitions.push_back(
+                {{"guid", APIGuidToString(definition.guid).ToUtf8()}, {"name", definition.name.ToUtf8()}});
+        const char* type = "custom";
+        for (const GroupTypeName& entry : GroupTypeNames) {
+            if (entry.type == group.type)
+                type = entry.name;
+        }
+        array.push_back({{"guid", APIGuidToString(group.guid).ToUtf8()},
+                         {"name", group.name.ToUtf8()},
+                         {"type", type},
+                         {"definitions", definitions}});
+    }
+    return array;
+}
+
 }  // namespace
+
+std::string ElementTypeName(API_ElemTypeID type)
+{
+    for (const TypeName& entry : TypeNames) {
+        if (type == entry.type)
+            return entry.name;
+    }
+    return "Object";
+}
 
 bool ParseProjectText(const std::string& text, Project* project, std::string* error)
 {
@@ -191,6 +300,7 @@ bool ParseProjectText(const std::string& text, Project* project, std::string* er
     const Json* name = reader.Get("name", Json::value_t::string, "a text", true);
     const Json* untitled = reader.Get("untitled", Json::value_t::boolean, "true or false", true);
     const Json* elements = reader.Get("elements", Json::value_t::array, "an array", true);
+    const Json* propertyGroups = reader.Get("propertyGroups", Json::value_t::array, "an array", false);
     if (reader.Failed())
         return false;
 
@@ -209,6 +319,8 @@ bool ParseProjectText(const std::string& text, Project* project, std::string* er
             return false;
         }
     }
+    if (propertyGroups != nullptr && !ParsePropertyGroups(*propertyGroups, &result.propertyGroups, error))
+        return false;
     *project = std::move(result);
     return true;
 }
@@ -263,7 +375,10 @@ std::string WriteProjectText(const Project& project)
         text += i == 0 ? "\n    " : ",\n    ";
         text += json.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    text += project.elements.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    text += project.elements.empty() ? "]" : "\n  ]";
+    if (!project.propertyGroups.empty())
+        text += ",\n  \"propertyGroups\": " + WritePropertyGroups(project.propertyGroups).dump();
+    text += "\n}\n";
     return text;
 }
 

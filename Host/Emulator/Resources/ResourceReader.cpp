@@ -139,10 +139,13 @@ void ReadItem(const std::vector<Word>& words, OpenResource& open)
         throw ParseError("item " + std::to_string(index) + " out of order: items are numbered from 1, expected " +
                          std::to_string(next));
     if (open.kind == "dialog") {
-        ExpectCount(words, 2, "N KIND");
+        if (words.size() != 2 && words.size() != 3)
+            throw ParseError("expected N KIND or N KIND \"title\"");
         if (words[1].quoted || DialogItemKinds.count(words[1].text) == 0)
             throw ParseError("unknown dialog item kind \"" + words[1].text + "\"");
         open.dialog.items.push_back(words[1].text);
+        open.dialog.itemTexts.push_back(words.size() == 3 ? GS::UniString(ExpectText(words, 2, "the item's title"))
+                                                          : GS::UniString());
     } else {
         ExpectCount(words, 2, "N \"text\"");
         open.texts.push_back(GS::UniString(ExpectText(words, 1, "the item")));

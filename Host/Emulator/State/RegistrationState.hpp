@@ -30,7 +30,8 @@ struct RegisteredPalette {
 struct DialogResource {
     GS::UniString title;
     Int16 width = 0, height = 0;
-    std::vector<std::string> items;  // item kinds, item 1 first
+    std::vector<std::string> items;        // item kinds, item 1 first
+    std::vector<GS::UniString> itemTexts;  // item titles (a button's, a label's), empty for none
 };
 
 class RegistrationState {

@@ -241,22 +241,6 @@ TEST_F(PaletteAndMenuTest, AlertsAreRecordedAndAnsweredInTurn)
     EXPECT_EQ(host.ui.alerts[1].buttons.GetSize(), 1u);
 }
 
-TEST_F(PaletteAndMenuTest, ModalDialogsTakeThePreparedAnswerOrCancel)
-{
-    host.ui.dialogAnswers = {GS::UniString("model.ifc"), std::nullopt};
-    DG::ModalDialog accepted(1, 32510, 1);
-    EXPECT_TRUE(accepted.Invoke());
-    EXPECT_EQ(accepted.GetResult(), DG::ModalDialog::Accept);
-    EXPECT_EQ(Emulator::FrameworkAccess::GetAnswer(accepted).ToUtf8(), "model.ifc");
-
-    for (const char* description : {"answered with cancel", "no answer left"}) {
-        DG::ModalDialog cancelled(1, 32510, 1);
-        EXPECT_FALSE(cancelled.Invoke()) << description;
-        EXPECT_EQ(cancelled.GetResult(), DG::ModalDialog::Cancel) << description;
-        EXPECT_TRUE(Emulator::FrameworkAccess::GetAnswer(cancelled).IsEmpty()) << description;
-    }
-}
-
 TEST_F(PaletteAndMenuTest, StringListsAreReadFromOneOnward)
 {
     host.registrations.stringLists[32000] = {"first", "second"};

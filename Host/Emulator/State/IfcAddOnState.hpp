@@ -1,0 +1,42 @@
+// The host's IFC add-on: its export translators and the export presets other add-ons made through
+// its module commands, each with the property mappings added to it.
+#pragma once
+
+#include "APIdefs.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Emulator {
+
+// One property mapping of a preset, as the command that added it gave it.
+struct IfcPropertyMapping {
+    std::string ifcType;
+    std::string schemeItemToMapType;
+    std::string acPropertyGuid;
+    API_IFCProperty ifcProperty;
+};
+
+struct IfcPreset {
+    std::string type;
+    GS::UniString name;
+    std::vector<IfcPropertyMapping> mappings;  // in the order they were added
+};
+
+class IfcAddOnState {
+public:
+    // The module identity under which the IFC add-on's commands are called.
+    static constexpr UInt32 DeveloperId = 1198731108;
+    static constexpr UInt32 LocalId = 138575850;
+
+    // One export translator, the host's default; no presets.
+    void Reset();
+
+    std::vector<API_IFCTranslatorIdentifier> exportTranslators;  // 'GIET' lists them in this order
+    std::vector<IfcPreset> presets;
+
+    IfcPreset* FindPreset(const std::string& type, const GS::UniString& name);
+    bool IsExportTranslator(const API_IFCTranslatorIdentifier& translator) const;
+};
+
+}  // namespace Emulator
