@@ -93,6 +93,8 @@ DornavelPalette::~DornavelPalette()
 {
     // Work handed over for this palette finds it gone from here on.
     liveSerial = 0;
+    // The mapping entries own their arrays.
+    CleanPropertyMaps();
     EndEventProcessing();
     Detach(*this);
     // Destroyed without the host's FreeData (an embedding host that drops the palette itself).

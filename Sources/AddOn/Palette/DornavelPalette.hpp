@@ -5,6 +5,18 @@
 
 #include "ACAPinc.hpp"
 #include "DG.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
+
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMNode;
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
+namespace GSAPI {
+class MDCLParams;
+}
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
@@ -54,6 +66,10 @@ public:
         GS::Array<GS::UniString> visibilityExceptionGlobalIds;
         GS::Array<ACSection> sections;
     };
+
+    // ---- records of the property mapping (ModelExchange/PropertyMapping.hpp)
+    using SchemeProperty = ::SchemeProperty;
+    using PropertyMapData = ::PropertyMapData;
 
     static GS::Ref<DornavelPalette> Instance;
 
@@ -146,6 +162,52 @@ public:
     static GS::UniString GetPlanDocuments();
     GS::UniString GetPlanDocumentFile();
 
+    // ---- IFC export (ModelExchange/IfcExport.cpp)
+    static void ExportIFCModel(const GS::UniString& request);
+    void ExportModel(const GS::UniString& request);
+    // The saved file's full path, empty on failure.
+    GS::UniString SaveIfcModel(const GS::UniString& fileName, bool visibleOnly);
+    GSErrCode SaveIfcFile(const IO::Location& target, bool visibleOnly);
+    static GS::UniString ExportIfcFile(const GS::UniString& fileName);
+    GS::UniString ReadIfcFile(const IO::Location& location);
+    static GS::UniString GetProjectName();
+
+    // ---- the property mapping file (ModelExchange/MappingFileReader.cpp)
+    static GS::UniString OpenMappingFile();
+    GS::UniString OpenMapFile();
+    bool GetMapFileLocation(IO::Location* location);
+    bool GetPropertyMapData(const IO::Location& file);
+    void ReadElement(xercesc::DOMNode* node);
+    void ReadPropertyElement(xercesc::DOMElement* element);
+    static bool RetreiveACProperties(xercesc::DOMElement* element, PropertyMapData* record);
+    static bool RetrieveIfcProperty(xercesc::DOMElement* element, PropertyMapData* record);
+    static bool RetrievePropertyType(xercesc::DOMElement* propertyDef, PropertyMapData* record);
+    SchemeProperty* GetSchemePropertyByName(const GS::UniString& ifcEntityType, const GS::UniString& propertySetName);
+    static xercesc::DOMElement* GetElementByTagName(xercesc::DOMElement* element, const char16_t* name);
+    static GS::UniString GetAttribute(xercesc::DOMElement* element, const char16_t* name);
+    void CleanPropertyMaps();
+
+    // ---- the export preset in the host's IFC add-on (ModelExchange/ExportPreset.cpp)
+    static bool CreatePreset();
+    void AddNewPropertyMappingForExport();
+    static void AddMappingProperty(SchemeProperty entry, const GS::UniString& acPropertyGuid,
+                                   GS::Array<GSHandle>* handles, GS::Array<GS::Owner<GSAPI::MDCLParams>>* lists,
+                                   GS::Array<GS::Owner<API_IFCProperty>>* properties);
+    static GS::UniString GetNewPropertyName(const GS::Array<GS::UniString>& existingNames);
+
+    // ---- IFC import (ModelExchange/IfcImport.cpp)
+    static void ImportIfcModels(const GS::UniString& request);
+    void ImportIfcFiles(const GS::UniString& request);
+    // The model's local file in the resource folder; empty when that folder is not available or
+    // the name leaves no file name.
+    GS::UniString GetFileName(const GS::UniString& name, Int32 version, const GS::UniString& extension);
+    void CompleteImportModels(const GS::Array<GS::UniString>& files);
+    static void OpenIfcModels();
+    void OpenAndMergeIFCFiles();
+    bool OpenIfcModel(const GS::UniString& path);
+    static void ImportIfcModel(const GS::UniString& content);
+    GS::UniString WriteIfcContent(const GS::UniString& content);
+
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
 
@@ -166,6 +228,8 @@ public:
     GS::UniString planExportResponse;
     GS::Array<PublishSetItem> publishSetItems;
     UInt32 completedPublishCount = 0;
+    // The mapping read last; its entries own their `maps` arrays (CleanPropertyMaps).
+    GS::Array<SchemeProperty> propertyMaps;
     PublishHistory publishHistory;
 
     DG::Browser& GetBrowser() { return browser; }

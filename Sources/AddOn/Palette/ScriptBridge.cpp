@@ -107,6 +107,12 @@ JSRef AddViewpoint(const JSRef&)
     return StringResult(DornavelPalette::GetViewpoint());
 }
 
+JSRef ImportIfcModel(const JSRef& argument)
+{
+    DornavelPalette::ImportIfcModel(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
 JSRef RegisterIfcFileName(const JSRef& argument)
 {
     // A non-string empties the name, as an empty string does.
@@ -114,9 +120,25 @@ JSRef RegisterIfcFileName(const JSRef& argument)
     return BoolResult(true);
 }
 
+JSRef RequestFileName(const JSRef&)
+{
+    return StringResult(DornavelPalette::GetProjectName());
+}
+
+JSRef GetIfcFile(const JSRef& argument)
+{
+    return StringResult(DornavelPalette::ExportIfcFile(GetStringFromJavaScriptVariable(argument)));
+}
+
 JSRef GetApplicationInfo(const JSRef&)
 {
     return StringResult(::GetApplicationInfo());
+}
+
+JSRef OpenIfcModels(const JSRef&)
+{
+    DornavelPalette::OpenIfcModels();
+    return BoolResult(true);
 }
 
 JSRef GetIfcDocuments(const JSRef&)
@@ -163,6 +185,16 @@ JSRef GetPlanDocuments(const JSRef&)
     return StringResult(DornavelPalette::GetPlanDocuments());
 }
 
+JSRef OpenMappingFile(const JSRef&)
+{
+    return StringResult(DornavelPalette::OpenMappingFile());
+}
+
+JSRef SetNewPropertyName(const JSRef& argument)
+{
+    return StringResult(DornavelPalette::GetNewPropertyName(GetStringArrayFromJSVariable(argument)));
+}
+
 // ---- the table
 
 struct ScriptFunction {
@@ -181,13 +213,13 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"GetSelectedElements", GetSelectedElements},
     {"AddComponent", AddComponent},
     {"AddViewpoint", AddViewpoint},
-    {"ImportIfcModel", nullptr},
+    {"ImportIfcModel", ImportIfcModel},
     {"RegisterIfcFileName", RegisterIfcFileName},
-    {"RequestFileName", nullptr},
-    {"GetIfcFile", nullptr},
+    {"RequestFileName", RequestFileName},
+    {"GetIfcFile", GetIfcFile},
     {"GetApplicationInfo", GetApplicationInfo},
     {"ImportIfcFiles", nullptr},
-    {"OpenIfcModels", nullptr},
+    {"OpenIfcModels", OpenIfcModels},
     {"ExportIFCModel", nullptr},
     {"GetIfcDocuments", GetIfcDocuments},
     {"Create2dPlan", Create2dPlanHandler},
@@ -196,8 +228,8 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"GetExportHistory", GetExportHistory},
     {"SaveExportHistoryData", SaveExportHistoryData},
     {"GetPlanDocuments", GetPlanDocuments},
-    {"OpenMappingFile", nullptr},
-    {"SetNewPropertyName", nullptr},
+    {"OpenMappingFile", OpenMappingFile},
+    {"SetNewPropertyName", SetNewPropertyName},
     {"GetPublishSetHeaders", nullptr},
     {"GetPublishSetItems", nullptr},
     {"HandlePublishSets", nullptr},

@@ -26,10 +26,8 @@ const char* const ExpectedFunctions[] = {
 
 // The operations that later work brings; until then the page hears that they are missing.
 const char* const NotYetBuilt[] = {
-    "ImportIfcModel",        "RequestFileName",      "GetIfcFile",         "ImportIfcFiles",
-    "OpenIfcModels",         "ExportIFCModel",       "Export2dPlan",       "OpenMappingFile",
-    "SetNewPropertyName",    "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets",
-    "CompleteExportPublish", "PreparePublishDocs",   "GetPublishHistory",  "SavePublishHistory",
+    "ImportIfcFiles",        "ExportIFCModel",       "Export2dPlan",       "GetPublishSetHeaders", "GetPublishSetItems",
+    "HandlePublishSets",     "CompleteExportPublish", "PreparePublishDocs", "GetPublishHistory",   "SavePublishHistory",
     "SetPublishHistory",     "GetPublishItems",
 };
 

@@ -304,10 +304,8 @@ TEST(ConsoleProgram, DrivesThePageSideThroughCallsAndCallBacks)
     EXPECT_EQ(again.value("ok", true), false) << again.dump();
     ASSERT_EQ(console.Command("open-project " + SampleProject).value("ok", false), true);
     EXPECT_EQ(console.Command("wait-js RequestFileName()").value("ok", false), true);
-    // The project name comes with the model exchange; until then the page is told so.
     const Json name = console.Command("call RequestFileName");
-    EXPECT_EQ(name.value("ok", true), false) << name.dump();
-    EXPECT_NE(name.value("error", std::string()).find("not available"), std::string::npos) << name.dump();
+    EXPECT_EQ(name.value("result", std::string()), "Small House") << name.dump();
     EXPECT_EQ(console.Command("call NoSuchFunction").value("ok", true), false);
     EXPECT_EQ(console.Command("quit").value("ok", false), true);
     EXPECT_EQ(console.WaitForExit(), 0);

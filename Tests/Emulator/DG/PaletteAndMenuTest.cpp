@@ -54,7 +54,7 @@ protected:
         received.clear();
         chosen.clear();
         answerVisible = false;
-        host.registrations.dialogResources[DialogId] = Emulator::DialogResource{"Palette", 400, 300, {"Browser"}};
+        host.registrations.dialogResources[DialogId] = Emulator::DialogResource{"Palette", 400, 300, {"Browser"}, {""}};
     }
 
     const GS::Guid paletteGuid{"1D5C3A2B-4E6F-4A7B-8C9D-0E1F2A3B4C5D"};

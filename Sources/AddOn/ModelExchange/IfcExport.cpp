@@ -1,0 +1,109 @@
+// IFC export: the project (or the elements shown in the 3D window) saved as an IFC file in the
+// host's temporary folder, the whole project handed to the page as IFC text, and the project's
+// name. Main thread.
+#include "Palette/DornavelPalette.hpp"
+
+#include "ModelExchangeNames.hpp"
+#include "PageFileNames.hpp"
+#include "Palette/MainThread.hpp"
+#include "Viewpoints/ElementIdentity.hpp"
+
+namespace {
+
+// The file `fileName`.ifc in the host's temporary folder; an empty location when there is none.
+IO::Location TemporaryIfcFile(const GS::UniString& fileName)
+{
+    API_SpecFolderID folderId = API_TemporaryFolderID;
+    IO::Location target;
+    // Without a temporary folder the location stays empty and appending to it fails below.
+    ACAPI_Environment(APIEnv_GetSpecFolderID, &folderId, &target);
+    if (target.AppendToLocal(IO::Name(SingleFileName(fileName) + IfcFileExtension)) != NoError)
+        return IO::Location();
+    return target;
+}
+
+}  // namespace
+
+GS::UniString DornavelPalette::SaveIfcModel(const GS::UniString& fileName, bool visibleOnly)
+{
+    const IO::Location target = TemporaryIfcFile(fileName);
+    GS::UniString path;
+    if (target.IsEmpty() || SaveIfcFile(target, visibleOnly) != NoError || target.ToPath(&path) != NoError)
+        return GS::UniString();
+    return path;
+}
+
+GSErrCode DornavelPalette::SaveIfcFile(const IO::Location& target, bool visibleOnly)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    IO::Location file = target;
+    API_FileSavePars saveParameters;
+    saveParameters.fileTypeID = APIFType_IfcFile;
+    saveParameters.file = &file;
+
+    GS::Array<API_Guid> shownElements;
+    const bool listed = ACAPI_Element_GetElemList(AllElementTypes, &shownElements, ShownIn3DFilter, APIVarId_Generic,
+                                                  APINULLGuid) == NoError;
+    API_SavePars_Ifc ifcParameters;
+    if (listed && visibleOnly) {
+        ifcParameters.subset = API_IFCSubset_ElementList;
+        ifcParameters.elementsToIfcExport = &shownElements;
+    } else {
+        ifcParameters.subset = API_IFCSubset_EntireProject;
+    }
+
+    GS::Array<API_IFCTranslatorIdentifier> translators;
+    if (GSErrCode err = ACAPI_Goodies(APIAny_GetIFCExportTranslatorsListID, &translators))
+        return err;
+    // A host without export translators cannot save IFC: a failed save, not an index error.
+    if (translators.IsEmpty())
+        return APIERR_GENERAL;
+    ifcParameters.translatorIdentifier = translators[0];
+    return ACAPI_Automate(APIDo_SaveID, &saveParameters, &ifcParameters);
+}
+
+GS::UniString DornavelPalette::ExportIfcFile(const GS::UniString& fileName)
+{
+    if (fileName.IsEmpty() || !HasInstance())
+        return GS::UniString();
+    DornavelPalette& palette = GetInstance();
+    const IO::Location target = TemporaryIfcFile(fileName);
+    if (target.IsEmpty() || palette.SaveIfcFile(target, false) != NoError)
+        return GS::UniString();
+    return palette.ReadIfcFile(target);
+}
+
+GS::UniString DornavelPalette::ReadIfcFile(const IO::Location& location)
+{
+    IO::File file(location);
+    if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError)
+        return GS::UniString();
+    std::string bytes;
+    UInt64 length = 0;
+    bool read = file.GetDataLength(&length) == NoError && length <= UInt64(MaxUIndex);
+    if (read) {
+        try {
+            bytes.resize(std::size_t(length));
+        } catch (const std::bad_alloc&) {
+            read = false;
+        }
+    }
+    USize got = 0;
+    if (read && length > 0)
+        read = file.ReadBin(bytes.data(), USize(length), &got) == NoError && got == length;
+    file.Close();
+    if (!read)
+        return GS::UniString();
+    return GS::UniString(bytes, GS::CC_Default);
+}
+
+GS::UniString DornavelPalette::GetProjectName()
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    API_ProjectInfo info;
+    if (ACAPI_Environment(APIEnv_ProjectID, &info) != NoError)
+        return GS::UniString();
+    if (info.untitled)
+        return UntitledProjectName;
+    return info.projectName;
+}

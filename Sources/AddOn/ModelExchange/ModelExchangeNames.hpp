@@ -1,0 +1,71 @@
+// The fixed names of the model exchange: the mapping file's elements and attributes, the file
+// dialog's file type, the IFC add-on's module and commands, and the export's host codes.
+#pragma once
+
+#include "APIdefs.hpp"
+
+// ---- the mapping file (names compared exactly)
+constexpr const char16_t* MappingRootElement = u"SchemeItemList";
+constexpr const char16_t* SchemePropertyElement = u"SchemeProperty";
+constexpr const char16_t* IfcEntityTypeAttribute = u"IFCEntityType";
+constexpr const char16_t* PropertySetNameAttribute = u"PropertySetName";
+constexpr const char16_t* ACPropertyValueElement = u"ACPropertyValue";
+constexpr const char16_t* GroupNameAttribute = u"PropertyDefinitionGroupName";
+constexpr const char16_t* PropertyNameAttribute = u"PropertyDefinitionName";
+constexpr const char16_t* PropertyDefElement = u"PropertyDef";
+constexpr const char16_t* NameElement = u"Name";
+constexpr const char16_t* PropertyTypeElement = u"PropertyType";
+constexpr const char16_t* DataTypeElement = u"DataType";
+constexpr const char16_t* DataTypeAttribute = u"type";
+// Children of "PropertyType" whose names hold this are property kinds.
+constexpr const char16_t* PropertyKindMarker = u"TypeProperty";
+
+// The property kinds, in the order their names are compared, with the host's codes.
+struct PropertyKindName {
+    const char16_t* name;
+    API_IFCPropertyType code;
+};
+constexpr PropertyKindName PropertyKindNames[] = {
+    {u"TypePropertySingleValue", API_IFCPropertySingleValueType},
+    {u"TypePropertyEnumeratedValue", API_IFCPropertyEnumeratedValueType},
+    {u"TypePropertyBoundedValue", API_IFCPropertyBoundedValueType},
+    {u"TypePropertyListValue", API_IFCPropertyListValueType},
+    {u"TypePropertyTableValue", API_IFCPropertyTableValueType},
+};
+
+// ---- the file dialog of the mapping file
+constexpr const char* MapFileManagerName = "MapFileManager";
+constexpr const char* MapFileExtension = "xml";
+constexpr const char* MapFileFilterText = "Property Mapping File";
+
+// ---- the host's IFC add-on and its export preset
+constexpr UInt32 IfcAddOnDeveloperId = 1198731108;
+constexpr UInt32 IfcAddOnLocalId = 138575850;
+constexpr Int32 IfcCommandVersion = 1;
+constexpr bool IfcCommandsSilent = true;
+constexpr GSType HasPresetCommand = FourCC("HAPR");
+constexpr GSType ClearPresetCommand = FourCC("CLPR");
+constexpr GSType CreatePresetCommand = FourCC("CRPR");
+constexpr GSType AddExportPropertyMappingsCommand = FourCC("AEPM");
+constexpr const char* PresetType = "PropertyMappingExportPreset";
+constexpr const char* PresetName = "Dornavel Ifc Property Mapping Export Preset Name";
+constexpr const char* MappingKind = "Property";
+
+// ---- the property-name dialog (Resources/Dornavel.rsrc)
+constexpr GSResID PropertyNameDialogId = 32510;
+constexpr Int16 PropertyNameOkButtonItem = 1;
+constexpr Int16 PropertyNameCancelButtonItem = 2;
+constexpr Int16 PropertyNameTextItem = 3;
+constexpr const char* PropertyNameExistsMessage = "The property name exists.";
+constexpr const char* PropertyNameExistsButton = "Ok";
+
+// ---- IFC files
+constexpr const char* IfcFileExtension = ".ifc";
+constexpr GSFlags ShownIn3DFilter = APIFilt_In3D;
+constexpr const char* UntitledProjectName = "Untitled";
+// The step title of every element carried into the last imported model.
+constexpr const char* CreateElementUndoTitle = "Create Element";
+constexpr const char* ModelLoadingMessage =
+    "Model is downloaded. Now Archicad is going to load the model. It will take several minutes.";
+constexpr const char* ModelLoadingMessageGerman =
+    "Modell wird heruntergeladen. Jetzt l\xC3\xA4" "dt Archicad das Modell. Es dauert einige Minuten.";
