@@ -79,8 +79,7 @@ void DornavelPalette::AddNewPropertyMappingForExport()
 }
 
 void DornavelPalette::AddMappingProperty(SchemeProperty entry, const GS::UniString& acPropertyGuid,
-                                         GS::Array<GSHandle>* handles,
-                                         GS::Array<GS::Owner<GSAPI::MDCLParams>>* lists,
+                                         GS::Array<GSHandle>* handles, GS::Array<GS::Owner<GSAPI::MDCLParams>>* lists,
                                          GS::Array<GS::Owner<API_IFCProperty>>* properties)
 {
     if (entry.maps == nullptr)

@@ -67,5 +67,5 @@ constexpr const char* UntitledProjectName = "Untitled";
 constexpr const char* CreateElementUndoTitle = "Create Element";
 constexpr const char* ModelLoadingMessage =
     "Model is downloaded. Now Archicad is going to load the model. It will take several minutes.";
-constexpr const char* ModelLoadingMessageGerman =
-    "Modell wird heruntergeladen. Jetzt l\xC3\xA4" "dt Archicad das Modell. Es dauert einige Minuten.";
+constexpr const char* ModelLoadingMessageGerman = "Modell wird heruntergeladen. Jetzt l\xC3\xA4"
+                                                  "dt Archicad das Modell. Es dauert einige Minuten.";

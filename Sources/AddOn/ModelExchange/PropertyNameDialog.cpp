@@ -9,10 +9,8 @@
 
 PropertyNameDialog::PropertyNameDialog(const GS::Array<GS::UniString>& existingNames)
     : DG::ModalDialog(ACAPI_GetOwnResModule(), PropertyNameDialogId, ACAPI_GetOwnResModule()),
-      existingNames(existingNames),
-      okButton(*this, PropertyNameOkButtonItem),
-      cancelButton(*this, PropertyNameCancelButtonItem),
-      nameField(*this, PropertyNameTextItem)
+      existingNames(existingNames), okButton(*this, PropertyNameOkButtonItem),
+      cancelButton(*this, PropertyNameCancelButtonItem), nameField(*this, PropertyNameTextItem)
 {
     Attach(*this);
     AttachToAllItems(*this);
