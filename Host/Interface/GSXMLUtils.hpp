@@ -11,8 +11,8 @@
 
 namespace GSXML {
 
-// Parses without validation, namespaces or any external resource: no external DTD is loaded, no
-// external entity is resolved (a file that refers to one is refused), and the number of entity
+// Parses without validation, namespaces or any external resource: no external DTD is loaded and no
+// external entity is resolved (a file that refers to either is refused), and the number of entity
 // expansions is limited, so a file can neither reach outside itself nor blow up in memory. Any
 // parse error, also one the parser could recover from, refuses the whole file.
 // Main thread.

@@ -1,6 +1,7 @@
 // 'SAVE' and 'OPEN': the table of file formats the host writes and reads, and the two entrances.
 #include "Api/FileFormats.hpp"
 
+#include "Api/IfcFileFormat.hpp"
 #include "Api/WindowPictures.hpp"
 
 namespace Emulator {
@@ -9,6 +10,7 @@ const std::map<API_FTypeID, FileFormat>& FileFormats()
 {
     // One row per file type: {type, {save, open, describe}}.
     static const std::map<API_FTypeID, FileFormat> formats = {
+        {APIFType_IfcFile, {SaveIfc, OpenIfc, IfcParametersText}},
         {APIFType_PNGFile, {SaveFrontWindow, nullptr, PictureParametersText}},
     };
     return formats;

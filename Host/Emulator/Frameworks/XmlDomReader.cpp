@@ -98,7 +98,9 @@ struct DOMReader::Parser {
         dom->setDoNamespaces(false);
         dom->setDoSchema(false);
         dom->setLoadSchema(false);
-        dom->setLoadExternalDTD(false);
+        // The external DTD is not loaded: the resolver is asked for it and answers nothing, so
+        // a file that refers to one (and may rely on what it declares) is refused.
+        dom->setLoadExternalDTD(true);
         dom->setSkipDTDValidation(true);
         dom->setDisableDefaultEntityResolution(true);
         dom->setCreateEntityReferenceNodes(false);

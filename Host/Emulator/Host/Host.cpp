@@ -62,12 +62,17 @@ bool Host::OpenProject(const std::string& path, std::string* error)
     }
     if (opened.location.IsEmpty())
         opened.location = IO::Location(GS::UniString(path));
-    model.SetProject(std::move(opened));
+    MakeCurrentProject(std::move(opened));
+    return true;
+}
+
+void Host::MakeCurrentProject(Project project)
+{
+    model.SetProject(std::move(project));
     model.SetSelection({});
     undo.Reset();
     if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_Open) != 0)
         registrations.projectHandler(APINotify_Open, 0);
-    return true;
 }
 
 void Host::UserSelect(std::vector<API_Guid> guids)

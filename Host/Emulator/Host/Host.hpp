@@ -57,6 +57,9 @@ public:
     // ---- actions of the host's user
     // Reads the file and fires the project-opened notification (when caught).
     bool OpenProject(const std::string& path, std::string* error);
+    // Makes `project` the open one, as opening a file does: nothing selected, no undo history,
+    // then the project-opened notification (when caught).
+    void MakeCurrentProject(Project project);
     // Replaces the selection and fires the selection-change notification.
     void UserSelect(std::vector<API_Guid> guids);
     // Chooses item `itemIndex` of menu `resID`; answers the handler's result.

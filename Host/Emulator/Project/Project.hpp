@@ -41,6 +41,7 @@ struct Project {
     std::vector<Element> elements;              // in the host's order
     std::vector<PropertyGroup> propertyGroups;  // in the host's order
     IO::Location location;                      // the file it was read from, empty for a new project
+    std::string ifcProjectGlobalId;             // the IfcProject's GlobalId when opened from an IFC file
 
     const Element* Find(const API_Guid& guid) const;
     Element* Find(const API_Guid& guid);
@@ -61,6 +62,8 @@ bool ParseProjectText(const std::string& text, Project* project, std::string* er
 std::string WriteProjectText(const Project& project);
 // The project file's name of an element type ("Wall", ...); "Object" for a type it has none for.
 std::string ElementTypeName(API_ElemTypeID type);
+// The element type of a project file's type name; false for a name it does not know.
+bool ElementTypeFromName(const std::string& name, API_ElemTypeID* type);
 
 // A deterministic project of `count` elements on a grid (for benchmarks and large tests).
 Project GenerateProject(std::size_t count, unsigned seed = 1);

@@ -271,6 +271,11 @@ Json WritePropertyGroups(const std::vector<PropertyGroup>& groups)
 
 }  // namespace
 
+bool ElementTypeFromName(const std::string& name, API_ElemTypeID* type)
+{
+    return TypeFromName(name, type);
+}
+
 std::string ElementTypeName(API_ElemTypeID type)
 {
     for (const TypeName& entry : TypeNames) {
