@@ -1,0 +1,211 @@
+// IFC files exchanged with the page without a transfer: the whole project as IFC text, the
+// project's name, IFC text from the page written and opened, and downloaded models opened one
+// after the other with the earlier ones' elements carried into the last.
+#include "AddOnFixture.hpp"
+
+#include "Ifc/IfcReader.hpp"
+#include "Ifc/IfcWriter.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace AddOnTesting;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// A model of `count` walls whose GlobalIds are those of TestGuid(first), TestGuid(first + 1), ...
+Emulator::Ifc::Model Walls(int first, int count)
+{
+    Emulator::Ifc::Model model;
+    model.projectName = "Model " + std::to_string(first);
+    for (int n = first; n < first + count; ++n) {
+        model.products.push_back({Ifc(TestGuid(n)), "IfcWall", "W" + std::to_string(n),
+                                  Emulator::Ifc::Box{double(n), 0, 0, n + 1.0, 0.5, 3}});
+    }
+    return model;
+}
+
+class IfcExchangeTest : public AddOnTest {
+protected:
+    std::string WriteModel(const std::string& name, const Emulator::Ifc::Model& model)
+    {
+        const std::string path = *tempRoot / name;
+        std::string error;
+        EXPECT_TRUE(Emulator::Ifc::WriteIfcFile(model, path, &error)) << error;
+        return path;
+    }
+    std::string ResourceFolder() { return dataRoot->Path() + "/Dornavel/ArchiCAD/resources"; }
+    std::vector<std::string> ElementIds() const
+    {
+        std::vector<std::string> ids;
+        for (const Emulator::Element& element : host.model.GetProject().elements)
+            ids.push_back(element.id.ToUtf8());
+        return ids;
+    }
+    std::vector<std::string> SaveCalls() const
+    {
+        std::vector<std::string> saves;
+        for (const Emulator::LoggedCall& call : host.calls.GetLog()) {
+            if (call.operation == "SAVE")
+                saves.push_back(call.arguments);
+        }
+        return saves;
+    }
+};
+
+TEST_F(IfcExchangeTest, TheProjectGoesToThePageAsIfcText)
+{
+    AddElements(3);
+    ElementNo(2).shownIn3D = false;
+    const CallResult result = CallApi("GetIfcFile", Js(R"("models/house")"));
+    const std::string text = StringOf(result);
+    ASSERT_EQ(text.rfind("ISO-10303-21;", 0), 0u) << text.substr(0, 200);
+    const std::string path = tempRoot->Path() + "/models_house.ifc";
+    EXPECT_EQ(ReadFile(path), text) << "the file stays in the temporary folder";
+
+    Emulator::Ifc::Model model;
+    std::string error;
+    ASSERT_TRUE(Emulator::Ifc::ReadIfcText(text, &model, &error)) << error;
+    ASSERT_EQ(model.products.size(), 3u) << "the whole project, also what the 3D window hides";
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(model.products[n - 1].globalId, Ifc(TestGuid(n)));
+
+    const std::vector<std::string> saves = SaveCalls();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0], "type 41, " + path + ", translator \"General Translator\", subset 1");
+}
+
+TEST_F(IfcExchangeTest, TheIfcFileForThePageIsEmptyWhenNoneIsSaved)
+{
+    AddElements(1);
+    struct Case {
+        const char* description;
+        const char* name;
+        const char* fault;
+        bool noTranslators;
+    };
+    const Case cases[] = {
+        {"an empty name", R"("")", nullptr, false},
+        {"not a text", "3", nullptr, false},
+        {"the translators refused", R"("model")", "GIET", false},
+        {"no translator", R"("model")", nullptr, true},
+        {"the save refused", R"("model")", "SAVE", false},
+    };
+    for (const Case& c : cases) {
+        host.calls.Clear();
+        host.calls.ClearFaults();
+        host.ifcAddOn.Reset();
+        if (c.fault != nullptr)
+            host.calls.InjectFault(c.fault);
+        if (c.noTranslators)
+            host.ifcAddOn.exportTranslators.clear();
+        EXPECT_EQ(Describe(CallApi("GetIfcFile", Js(c.name))), "string:") << c.description;
+        if (c.fault == nullptr || std::string(c.fault) != "SAVE") {
+            EXPECT_TRUE(SaveCalls().empty()) << c.description;
+        }
+    }
+    host.calls.ClearFaults();
+    EXPECT_FALSE(std::filesystem::exists(tempRoot->Path() + "/model.ifc"));
+}
+
+TEST_F(IfcExchangeTest, TheProjectNameIsTheHostsOrUntitled)
+{
+    Palette();
+    EXPECT_EQ(Describe(CallApi("RequestFileName")), "string:Untitled");
+    host.model.GetProject().untitled = false;
+    host.model.GetProject().name = "Tower";
+    EXPECT_EQ(Describe(CallApi("RequestFileName")), "string:Tower");
+    host.calls.InjectFault("PROJ");
+    EXPECT_EQ(Describe(CallApi("RequestFileName")), "string:");
+}
+
+TEST_F(IfcExchangeTest, IfcTextFromThePageIsWrittenUnderItsNameAndOpened)
+{
+    AddElements(1);
+    const std::string content = ReadFile(WriteModel("page.ifc", Walls(10, 2)));
+    EXPECT_TRUE(BoolOf(CallApi("ImportIfcModel", Js(nlohmann::json(content).dump()))));
+    EXPECT_EQ(ElementIds(), std::vector<std::string>{"E1"}) << "no name registered: nothing opened";
+
+    EXPECT_TRUE(BoolOf(CallApi("RegisterIfcFileName", Js(R"("from/page.ifc")"))));
+    EXPECT_TRUE(BoolOf(CallApi("ImportIfcModel", Js(nlohmann::json(content).dump()))));
+    EXPECT_EQ(ReadFile(ResourceFolder() + "/from_page.ifc"), content);
+    EXPECT_EQ(ElementIds(), (std::vector<std::string>{"W10", "W11"}));
+    EXPECT_EQ(host.model.GetProject().elements[0].guid, TestGuid(10)) << "the GlobalId is the element's identity";
+
+    for (const char* name : {R"("")", R"(".")", R"("..")", "7"}) {
+        host.calls.Clear();
+        CallApi("RegisterIfcFileName", Js(name));
+        CallApi("ImportIfcModel", Js(R"("ISO-10303-21;")"));
+        EXPECT_TRUE(HostCallsOf({"OPEN"}).empty()) << name;
+    }
+    EXPECT_EQ(ReadFile(ResourceFolder() + "/from_page.ifc"), content);
+}
+
+TEST_F(IfcExchangeTest, DownloadedModelsAreOpenedAndTheEarlierOnesCarriedIntoTheLast)
+{
+    Palette();
+    const std::string first = WriteModel("first.ifc", Walls(10, 2));
+    const std::string second = WriteModel("second.ifc", Walls(20, 1));
+    const std::string third = WriteModel("third.ifc", Walls(30, 2));
+    Palette().importFileNames = {first.c_str(), (*tempRoot / "failed-download.ifc").c_str(), second.c_str(),
+                                 third.c_str()};
+    EXPECT_TRUE(BoolOf(CallApi("OpenIfcModels")));
+
+    EXPECT_EQ(AlertTexts(),
+              std::vector<std::string>{
+                  "Model is downloaded. Now Archicad is going to load the model. It will take several minutes."});
+    EXPECT_EQ(HostCallsOf({"OPEN"}).size(), 4u);
+    const Emulator::Project& project = host.model.GetProject();
+    EXPECT_EQ(project.name.ToUtf8(), "third");
+    ASSERT_EQ(project.elements.size(), 5u) << "two own walls and three carried ones";
+    EXPECT_EQ(project.elements[0].id.ToUtf8(), "W30");
+    const double carriedX[] = {10, 11, 20};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Emulator::Element& carried = project.elements[2 + i];
+        EXPECT_EQ(carried.type, API_WallID) << i;
+        EXPECT_EQ(carried.box.xMin, carriedX[i]) << i << ": from its main record";
+        EXPECT_TRUE(carried.id.IsEmpty()) << i << ": the main record has no ID text";
+    }
+    ASSERT_EQ(host.undo.steps.size(), 3u);
+    for (const Emulator::UndoStep& step : host.undo.steps) {
+        EXPECT_EQ(step.title.ToUtf8(), "Create Element");
+        EXPECT_EQ(step.createdElements.size(), 1u);
+    }
+    EXPECT_TRUE(Palette().importFileNames.IsEmpty());
+
+    host.calls.Clear();
+    host.ui.alerts.clear();
+    EXPECT_TRUE(BoolOf(CallApi("OpenIfcModels")));
+    EXPECT_TRUE(AlertTexts().empty()) << "a second call has nothing to open";
+    EXPECT_TRUE(HostCallsOf({"OPEN"}).empty());
+}
+
+TEST_F(IfcExchangeTest, OneModelIsOnlyOpenedAndALastThatFailsGetsNothing)
+{
+    host.environment.SetLanguage("GER");
+    const std::string only = WriteModel("only.ifc", Walls(10, 2));
+    Palette().importFileNames = {only.c_str()};
+    CallApi("OpenIfcModels");
+    EXPECT_EQ(host.model.GetProject().elements.size(), 2u);
+    EXPECT_TRUE(host.undo.steps.empty());
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Modell wird heruntergeladen. Jetzt l\xC3\xA4"
+                                                     "dt Archicad das Modell. Es dauert einige Minuten."});
+
+    std::ofstream(*tempRoot / "truncated.ifc") << "ISO-10303-21;\nHEADER;";
+    Palette().importFileNames = {WriteModel("other.ifc", Walls(20, 1)).c_str(), (*tempRoot / "truncated.ifc").c_str()};
+    CallApi("OpenIfcModels");
+    ASSERT_EQ(host.model.GetProject().elements.size(), 1u) << "the first opened, the last did not";
+    EXPECT_EQ(host.model.GetProject().elements[0].id.ToUtf8(), "W20");
+    EXPECT_TRUE(host.undo.steps.empty());
+}
+
+}  // namespace
