@@ -6,6 +6,7 @@
 
 #include "HostFixture.hpp"
 #include "IfcTestSupport.hpp"
+#include "WebIfcReader.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,52 +24,19 @@ using Emulator::Ifc::Model;
 using IfcTesting::BoxNear;
 using Json = nlohmann::json;
 
-const std::string Tools = std::string(DORNAVEL_SOURCE_DIR) + "/Tests/Tools";
-
-bool HasNode()
-{
-    return std::system("command -v node >/dev/null 2>&1") == 0;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// web-ifc's products of the file, by GlobalId, spatial structure, openings, annotations and virtual
-// elements left out as the library leaves them out.
-std::map<std::string, Json> WebIfcProducts(const std::string& file, const HostTesting::TemporaryFolder& folder)
-{
-    const std::string output = folder / "web-ifc.json";
-    const std::string errors = folder / "web-ifc.err";
-    const std::string command = "node " + Quoted(Tools + "/web-ifc-products.js") + " " + Quoted(file) + " >" +
-                                Quoted(output) + " 2>" + Quoted(errors);
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << command << "\n" << IfcTesting::ReadText(errors);
-    std::map<std::string, Json> products;
-    if (status != 0)
-        return products;
-    const Json result = Json::parse(IfcTesting::ReadText(output));
-    const std::set<std::string> notTaken = {"IfcSite",           "IfcBuilding",       "IfcBuildingStorey",
-                                            "IfcOpeningElement", "IfcVirtualElement", "IfcAnnotation"};
-    for (const Json& product : result["products"]) {
-        if (notTaken.count(product["type"].get<std::string>()) == 0)
-            products[product["globalId"].get<std::string>()] = product;
-    }
-    return products;
-}
+using WebIfcTesting::WebIfcProducts;
 
 class IfcWebIfc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HasNode())
-            GTEST_SKIP() << "Node.js (node) is not installed: the independent reader web-ifc cannot run";
-        ASSERT_TRUE(std::filesystem::exists(Tools + "/node_modules/web-ifc"))
-            << "web-ifc is not installed in Tests/Tools: run scripts/setup.sh (npm ci there)";
+        std::string why;
+        if (!WebIfcTesting::WebIfcAvailable(&why)) {
+            // Without Node.js the test cannot run; with it, a missing web-ifc is a broken setup.
+            if (std::system("command -v node >/dev/null 2>&1") != 0)
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
     }
 
     HostTesting::TemporaryFolder folder;
@@ -92,7 +60,7 @@ TEST_F(IfcWebIfc, FindsTheProductsGlobalIdsNamesAndBoxesTheLibraryWrote)
     std::string error;
     ASSERT_TRUE(Emulator::Ifc::WriteIfcFile(written, folder / "written.ifc", &error)) << error;
 
-    const std::map<std::string, Json> found = WebIfcProducts(folder / "written.ifc", folder);
+    const std::map<std::string, Json> found = WebIfcProducts(folder / "written.ifc", folder.Path());
     ASSERT_EQ(found.size(), written.products.size());
     for (const Emulator::Ifc::Product& product : written.products) {
         const auto it = found.find(product.globalId);
@@ -115,7 +83,7 @@ TEST_F(IfcWebIfc, FindsTheSameProductsInTheHouseAsTheLibrary)
     Model model;
     std::string error;
     ASSERT_TRUE(Emulator::Ifc::ReadIfcFile(house, &model, &error)) << error;
-    const std::map<std::string, Json> found = WebIfcProducts(house, folder);
+    const std::map<std::string, Json> found = WebIfcProducts(house, folder.Path());
     std::set<std::string> ours;
     for (const Emulator::Ifc::Product& product : model.products) {
         ours.insert(product.globalId);
