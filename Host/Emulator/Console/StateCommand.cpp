@@ -102,6 +102,99 @@ Json Projection(const API_3DProjectionInfo& projection)
             {"matrix", matrix}};
 }
 
+// The elements listed by state, at most; the count is always there.
+constexpr std::size_t ListedElements = 1000;
+
+Json Box(const API_Box3D& box)
+{
+    return {box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax};
+}
+
+Json ProjectState(const Emulator::Project& project)
+{
+    Json elements = Json::array();
+    for (std::size_t i = 0; i < project.elements.size() && i < ListedElements; ++i) {
+        const Emulator::Element& element = project.elements[i];
+        Json listed = {{"guid", Text(APIGuidToString(element.guid))},
+                       {"ifcGuid", Emulator::IfcGuidFromGuid(
+                                       element.externalIfcId != APINULLGuid ? element.externalIfcId : element.guid)},
+                       {"type", Emulator::ElementTypeName(element.type)},
+                       {"id", Text(element.id)}};
+        listed["box"] = element.has3D ? Box(element.box) : Json(nullptr);
+        elements.push_back(listed);
+    }
+    return {{"name", Text(project.name)},
+            {"untitled", project.untitled},
+            {"elementCount", project.elements.size()},
+            {"elements", elements}};
+}
+
+Json DialogsShown(const Emulator::Host& host)
+{
+    Json dialogs = Json::array();
+    for (const Emulator::ShownDialog& dialog : host.ui.dialogs) {
+        Json items = Json::array();
+        for (const Emulator::ShownItem& item : dialog.items) {
+            Json shown = {{"item", item.index}, {"kind", item.kind}, {"text", Text(item.text)}};
+            if (!item.rows.empty()) {
+                Json rows = Json::array();
+                for (const GS::UniString& row : item.rows)
+                    rows.push_back(Text(row));
+                shown["rows"] = rows;
+            }
+            items.push_back(shown);
+        }
+        dialogs.push_back({{"resourceId", dialog.resourceId},
+                           {"title", Text(dialog.title)},
+                           {"items", items},
+                           {"result", dialog.accepted ? "accept" : "cancel"}});
+    }
+    return dialogs;
+}
+
+Json FileDialogsShown(const Emulator::Host& host)
+{
+    Json dialogs = Json::array();
+    for (const Emulator::ShownFileDialog& dialog : host.ui.fileDialogs) {
+        Json filters = Json::array();
+        for (const Emulator::FileDialogFilter& filter : dialog.filters)
+            filters.push_back({{"text", Text(filter.text)}, {"extensions", Text(filter.extensions)}});
+        dialogs.push_back({{"kind", dialog.kind},
+                           {"title", Text(dialog.title)},
+                           {"filters", filters},
+                           {"chosen", dialog.chosen ? Json(*dialog.chosen) : Json(nullptr)}});
+    }
+    return dialogs;
+}
+
+Json IfcPresets(const Emulator::Host& host)
+{
+    Json presets = Json::array();
+    for (const Emulator::IfcPreset& preset : host.ifcAddOn.presets) {
+        Json mappings = Json::array();
+        for (const Emulator::IfcPropertyMapping& mapping : preset.mappings) {
+            const API_IFCProperty& property = mapping.ifcProperty;
+            mappings.push_back({{"ifcType", mapping.ifcType},
+                                {"schemeItemToMapType", mapping.schemeItemToMapType},
+                                {"acPropertyGuid", mapping.acPropertyGuid},
+                                {"propertySetName", Text(property.head.propertySetName)},
+                                {"propertyName", Text(property.head.propertyName)},
+                                {"propertyType", UInt32(property.head.propertyType)},
+                                {"valueType", Text(property.singleValue.nominalValue.valueType)}});
+        }
+        presets.push_back({{"type", preset.type}, {"name", Text(preset.name)}, {"mappings", mappings}});
+    }
+    return presets;
+}
+
+Json UndoSteps(const Emulator::Host& host)
+{
+    Json steps = Json::array();
+    for (const Emulator::UndoStep& step : host.undo.steps)
+        steps.push_back({{"title", Text(step.title)}, {"createdElements", Guids(step.createdElements)}});
+    return steps;
+}
+
 Json State(Context& context, const CommandLine& line)
 {
     if (!line.words.empty())
@@ -154,6 +247,15 @@ Json State(Context& context, const CommandLine& line)
         {"shownIn3D", Guids(shown)},
         {"threadViolations", ThreadViolations(host)},
         {"misuses", Misuses(host)},
+        {"project", ProjectState(host.model.GetProject())},
+        {"dialogs", DialogsShown(host)},
+        {"fileDialogs", FileDialogsShown(host)},
+        {"pendingAnswers",
+         {{"alerts", host.ui.alertAnswers.size()},
+          {"dialogs", host.ui.dialogAnswers.size()},
+          {"fileDialogs", host.ui.fileDialogAnswers.size()}}},
+        {"ifcPresets", IfcPresets(host)},
+        {"undoSteps", UndoSteps(host)},
     };
     return {{"state", state}};
 }

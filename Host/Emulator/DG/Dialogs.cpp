@@ -150,10 +150,24 @@ bool ModalDialog::Invoke()
     shown.resourceId = GetResourceId();
     const auto& resources = host.registrations.dialogResources;
     auto resource = resources.find(GetResourceId());
-    if (resource != resources.end())
-        shown.title = resource->second.title;
-    for (const Item* item : FrameworkAccess::GetItems(*this))
-        shown.items.push_back(FrameworkAccess::DescribeItem(*item, ItemKind(*this, item->GetIndex())));
+    if (resource != resources.end()) {
+        // Every item of the layout, as the user saw it: the live item's state where the dialog
+        // made one, else the resource's title (a label, a button nobody attached to).
+        const Emulator::DialogResource& layout = resource->second;
+        shown.title = layout.title;
+        for (std::size_t i = 0; i < layout.items.size(); ++i) {
+            const Int16 index = Int16(i + 1);
+            const Item* live = FindItem<Item>(*this, index);
+            Emulator::ShownItem item = live != nullptr ? FrameworkAccess::DescribeItem(*live, layout.items[i])
+                                                       : Emulator::ShownItem{index, layout.items[i], {}, {}};
+            if (live == nullptr && i < layout.itemTexts.size())
+                item.text = layout.itemTexts[i];
+            shown.items.push_back(item);
+        }
+    } else {
+        for (const Item* item : FrameworkAccess::GetItems(*this))
+            shown.items.push_back(FrameworkAccess::DescribeItem(*item, ItemKind(*this, item->GetIndex())));
+    }
     shown.accepted = result == Accept;
     host.ui.dialogs.push_back(shown);
 

@@ -450,4 +450,39 @@ TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
     }
 }
 
+TEST(ConsoleProgram, AnswersDialogsInAdvanceAndShowsWhatTheyAsked)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const std::string map = console.TempRoot() + "/map.xml";
+    std::ofstream(map) << "<SchemeItemList/>";
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    EXPECT_EQ(console.Command("file-dialog-answer " + map)["pending"]["fileDialogs"], 1);
+    EXPECT_EQ(console.Command("call OpenMappingFile")["result"], map);
+    EXPECT_EQ(console.Command("file-dialog-answer cancel").value("ok", false), true);
+    EXPECT_EQ(console.Command("call OpenMappingFile")["result"], "");
+
+    EXPECT_EQ(console.Command("dialog-answer text Width and depth").value("ok", false), true);
+    EXPECT_EQ(console.Command(R"(call SetNewPropertyName ["Width"])")["result"], "Width and depth");
+    EXPECT_EQ(console.Command(R"(dialog-answer steps [{"type":"Width"},"accept",{"click":2}])").value("ok", false),
+              true);
+    EXPECT_EQ(console.Command(R"(call SetNewPropertyName ["Width"])")["result"], "") << "taken, then cancelled";
+    EXPECT_EQ(console.Command("dialog-answer steps [{\"press\":1}]").value("ok", true), false);
+    EXPECT_EQ(console.Command("alert-answer 4").value("ok", true), false);
+
+    const Json state = console.Command("state")["state"];
+    ASSERT_EQ(state["fileDialogs"].size(), 2u) << state.dump();
+    EXPECT_EQ(state["fileDialogs"][0]["filters"][0]["text"], "Property Mapping File");
+    EXPECT_EQ(state["fileDialogs"][1]["chosen"], nullptr);
+    ASSERT_EQ(state["dialogs"].size(), 2u) << state.dump();
+    EXPECT_EQ(state["dialogs"][0]["title"], "New Property Name");
+    EXPECT_EQ(state["dialogs"][0]["result"], "accept");
+    EXPECT_EQ(state["dialogs"][1]["items"][2]["text"], "Width");
+    EXPECT_EQ(state["alerts"], Json::array({"The property name exists."}));
+    EXPECT_EQ(state["project"]["elementCount"], 17);
+    EXPECT_EQ(state["project"]["elements"][0]["id"], "W-001");
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 }  // namespace

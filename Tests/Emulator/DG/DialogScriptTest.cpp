@@ -116,12 +116,14 @@ TEST_F(DialogScriptTest, WithoutAnAnswerTheDialogIsCancelledAndWhatItShowedIsRec
     EXPECT_EQ(first.resourceId, NameDialogId);
     EXPECT_EQ(first.title.ToUtf8(), "New Property Name");
     EXPECT_FALSE(first.accepted);
-    ASSERT_EQ(first.items.size(), 3u);
+    ASSERT_EQ(first.items.size(), 4u) << "every item of the layout";
     EXPECT_EQ(first.items[0].kind, "button");
     EXPECT_EQ(first.items[0].text.ToUtf8(), "OK");
     EXPECT_EQ(first.items[1].text.ToUtf8(), "Cancel");
     EXPECT_EQ(first.items[2].kind, "edit");
     EXPECT_EQ(first.items[2].text.ToUtf8(), "prefilled");
+    EXPECT_EQ(first.items[3].kind, "text");
+    EXPECT_EQ(first.items[3].text.ToUtf8(), "Name of the new property:") << "a label the dialog made no item for";
     EXPECT_TRUE(host.ui.dialogs[1].accepted);
     EXPECT_EQ(host.ui.dialogs[1].items[2].text.ToUtf8(), "Width");
 }
