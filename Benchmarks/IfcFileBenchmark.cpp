@@ -4,6 +4,8 @@
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
 
+#include "ChildProcessMeasure.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,65 +50,9 @@ Emulator::Ifc::Model GridModel()
     return model;
 }
 
-// Resident memory of the process in bytes: now (VmRSS), and the peak since the last reset (VmHWM).
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stod(line.substr(prefix.size())) * 1024.0;
-    }
-    return 0.0;
-}
-
-std::string TemporaryPath(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / ("dornavel-bench-" + std::to_string(getpid()) + "-" + name))
-        .string();
-}
-
-struct Measure {
-    double seconds = 0.0;
-    double peakBytes = 0.0;  // above the process's memory before the operation
-    char error[256] = {};
-};
-
-// Runs the operation in a child process, so that its peak memory is its own and not what an
-// earlier run left in the allocator: the time and the peak come back through a pipe.
-Measure InChild(const std::function<std::string()>& operation)
-{
-    Measure measure;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        std::snprintf(measure.error, sizeof measure.error, "pipe failed");
-        return measure;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        Measure result;
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const double before = StatusBytes("VmRSS");
-        const auto start = std::chrono::steady_clock::now();
-        const std::string error = operation();
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.peakBytes = StatusBytes("VmHWM") - before;
-        std::snprintf(result.error, sizeof result.error, "%s", error.c_str());
-        const ssize_t written = write(fds[1], &result, sizeof result);
-        _exit(written == ssize_t(sizeof result) ? 0 : 1);
-    }
-    close(fds[1]);
-    const ssize_t got = child > 0 ? read(fds[0], &measure, sizeof measure) : -1;
-    close(fds[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    if (got != ssize_t(sizeof measure))
-        std::snprintf(measure.error, sizeof measure.error, "the measuring process failed");
-    return measure;
-}
+using BenchmarkMeasure::InChild;
+using BenchmarkMeasure::Measure;
+using BenchmarkMeasure::TemporaryPath;
 
 void Run(benchmark::State& state, const std::function<std::string()>& operation, const std::string& path)
 {
