@@ -52,7 +52,8 @@ private:
     GS::UniString first;
 };
 
-// Answers every external entity or DTD with nothing, and remembers that the file asked for one.
+// Resolves no external entity or DTD (with the default resolution disabled the parser reports an
+// error for it), and remembers that the file asked for one.
 class ExternalRefusal : public xercesc::XMLEntityResolver {
 public:
     xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override
@@ -63,8 +64,7 @@ public:
             if (asked.IsEmpty())
                 asked = "(unnamed)";
         }
-        static const XMLByte nothing[1] = {0};
-        return new xercesc::MemBufInputSource(nothing, 0, "refused", false);
+        return nullptr;
     }
 
     const GS::UniString& Asked() const { return asked; }
@@ -157,10 +157,10 @@ GSErrCode DOMReader::Parse(const IO::Location& file)
     } catch (...) {
         p.errorText = "the parser failed";
     }
+    if (!p.refusal.Asked().IsEmpty())
+        p.errorText = "the file refers to the external resource " + p.refusal.Asked() + ", which is not read";
     if (p.errorText.IsEmpty() && p.errors.Failed())
         p.errorText = p.errors.First();
-    if (p.errorText.IsEmpty() && !p.refusal.Asked().IsEmpty())
-        p.errorText = "the file refers to the external resource " + p.refusal.Asked() + ", which is not read";
     xercesc::DOMDocument* document = p.dom->getDocument();
     if (p.errorText.IsEmpty() && (document == nullptr || document->getDocumentElement() == nullptr))
         p.errorText = "the file holds no XML element";
