@@ -177,6 +177,53 @@ TEST(ProjectFile, WrittenTextReadsBackAsTheSameProject)
     ExpectSameProject(empty, back, "empty project");
 }
 
+TEST(ProjectFile, PropertyGroupsAreReadInOrderWrittenBackAndCheckedLikeElements)
+{
+    const std::string groups = R"(, "propertyGroups": [
+        {"guid": "0E6A1D5B-8C2F-4F7A-9D3E-5B1C7A2E4F60", "name": "Built-in", "type": "static", "definitions": []},
+        {"guid": "0E6A1D5B-8C2F-4F7A-9D3E-5B1C7A2E4F61", "name": "Dornavel", "type": "custom",
+         "definitions": [{"guid": "3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10", "name": "Note"}]}]})";
+    const std::string text = ProjectWith(Wall).substr(0, ProjectWith(Wall).size() - 1) + groups;
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(Emulator::ParseProjectText(text, &project, &error)) << error;
+    ASSERT_EQ(project.propertyGroups.size(), 2u);
+    EXPECT_EQ(project.propertyGroups[0].type, API_PropertyStaticBuiltInGroupType);
+    EXPECT_EQ(project.propertyGroups[1].type, API_PropertyCustomGroupType);
+    ASSERT_EQ(project.propertyGroups[1].definitions.size(), 1u);
+    EXPECT_EQ(project.propertyGroups[1].definitions[0].name.ToUtf8(), "Note");
+
+    Emulator::Project back;
+    ASSERT_TRUE(Emulator::ParseProjectText(Emulator::WriteProjectText(project), &back, &error)) << error;
+    ASSERT_EQ(back.propertyGroups.size(), 2u);
+    EXPECT_EQ(back.propertyGroups[1].definitions[0].guid, project.propertyGroups[1].definitions[0].guid);
+
+    struct Case {
+        const char* description;
+        std::string groups;
+        std::string expectedError;
+    };
+    const std::string guid = R"("guid": "0E6A1D5B-8C2F-4F7A-9D3E-5B1C7A2E4F60")";
+    const Case cases[] = {
+        {"not an array", R"({})", "\"propertyGroups\" must be an array"},
+        {"an unknown type", "[{" + guid + R"(, "name": "G", "type": "user", "definitions": []}])",
+         "property group 0: unknown group type"},
+        {"no definitions", "[{" + guid + R"(, "name": "G", "type": "custom"}])", "\"definitions\" is missing"},
+        {"a definition without name",
+         "[{" + guid + R"(, "name": "G", "type": "custom", "definitions": [{)" + guid + "}]}]",
+         "property group 0, definition 0: member \"name\" is missing"},
+        {"a GUID used twice",
+         "[{" + guid + R"(, "name": "G", "type": "custom", "definitions": [{)" + guid + R"(, "name": "D"}]}])",
+         "duplicate guid"},
+    };
+    for (const Case& c : cases) {
+        const std::string faulty =
+            ProjectWith(Wall).substr(0, ProjectWith(Wall).size() - 1) + ", \"propertyGroups\": " + c.groups + "}";
+        EXPECT_FALSE(Emulator::ParseProjectText(faulty, &project, &error)) << c.description;
+        EXPECT_NE(error.find(c.expectedError), std::string::npos) << c.description << ": " << error;
+    }
+}
+
 TEST(ProjectFile, ReadsAFileAndNamesItInErrors)
 {
     HostTesting::TemporaryFolder folder;
