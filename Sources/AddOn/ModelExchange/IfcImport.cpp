@@ -5,13 +5,8 @@
 #include "ModelExchangeNames.hpp"
 #include "PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/PageCallBacks.hpp"
 #include "Palette/UserMessages.hpp"
-
-namespace {
-
-constexpr const char* CompleteImportModelsCallBackText = "CompleteImportModels()";
-
-}  // namespace
 
 GS::UniString DornavelPalette::GetFileName(const GS::UniString& name, Int32 version, const GS::UniString& extension)
 {
@@ -30,7 +25,7 @@ void DornavelPalette::CompleteImportModels(const GS::Array<GS::UniString>& files
     DORNAVEL_ASSERT_MAIN_THREAD();
     if (&files != &importFileNames)
         importFileNames = files;
-    GetBrowser().ExecuteJS(CompleteImportModelsCallBackText);
+    GetBrowser().ExecuteJS(CompleteImportModelsCallBack);
 }
 
 void DornavelPalette::OpenIfcModels()

@@ -201,6 +201,10 @@ public:
     // The model's local file in the resource folder; empty when that folder is not available or
     // the name leaves no file name.
     GS::UniString GetFileName(const GS::UniString& name, Int32 version, const GS::UniString& extension);
+    // The started download thread; the caller owns it.
+    static GS::Thread* ImportIfcAsync(const GS::UniString& token, const GS::UniString& resourceId,
+                                      const GS::UniString& targetPath);
+    // Main thread, handed over by the watcher of a download run.
     void CompleteImportModels(const GS::Array<GS::UniString>& files);
     static void OpenIfcModels();
     void OpenAndMergeIFCFiles();

@@ -135,9 +135,23 @@ JSRef GetApplicationInfo(const JSRef&)
     return StringResult(::GetApplicationInfo());
 }
 
+JSRef ImportIfcFiles(const JSRef& argument)
+{
+    // The outcome reaches the page by "CompleteImportModels()".
+    DornavelPalette::ImportIfcModels(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
 JSRef OpenIfcModels(const JSRef&)
 {
     DornavelPalette::OpenIfcModels();
+    return BoolResult(true);
+}
+
+JSRef ExportIFCModel(const JSRef& argument)
+{
+    // The outcome reaches the page by "CompleteExportModel()" or "FailExportModel()".
+    DornavelPalette::ExportIFCModel(GetStringFromJavaScriptVariable(argument));
     return BoolResult(true);
 }
 
@@ -218,9 +232,9 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"RequestFileName", RequestFileName},
     {"GetIfcFile", GetIfcFile},
     {"GetApplicationInfo", GetApplicationInfo},
-    {"ImportIfcFiles", nullptr},
+    {"ImportIfcFiles", ImportIfcFiles},
     {"OpenIfcModels", OpenIfcModels},
-    {"ExportIFCModel", nullptr},
+    {"ExportIFCModel", ExportIFCModel},
     {"GetIfcDocuments", GetIfcDocuments},
     {"Create2dPlan", Create2dPlanHandler},
     {"Export2dPlan", nullptr},

@@ -26,9 +26,8 @@ const char* const ExpectedFunctions[] = {
 
 // The operations that later work brings; until then the page hears that they are missing.
 const char* const NotYetBuilt[] = {
-    "ImportIfcFiles",        "ExportIFCModel",       "Export2dPlan",       "GetPublishSetHeaders", "GetPublishSetItems",
-    "HandlePublishSets",     "CompleteExportPublish", "PreparePublishDocs", "GetPublishHistory",   "SavePublishHistory",
-    "SetPublishHistory",     "GetPublishItems",
+    "Export2dPlan",       "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets", "CompleteExportPublish",
+    "PreparePublishDocs", "GetPublishHistory",    "SavePublishHistory", "SetPublishHistory", "GetPublishItems",
 };
 
 std::string Ifc(int n)

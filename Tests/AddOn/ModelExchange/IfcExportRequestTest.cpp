@@ -1,0 +1,174 @@
+// The page's IFC export request: what is read from it, the preset installed first when asked
+// for, the host's save parameters, and the one call-back every request ends in.
+#include "AddOnFixture.hpp"
+#include "HostThreads.hpp"
+#include "ServiceStandIn.hpp"
+
+#include "Palette/Settings.hpp"
+
+namespace {
+
+using namespace AddOnTesting;
+using nlohmann::json;
+
+class IfcExportRequestTest : public AddOnTest {
+protected:
+    void SetUp() override
+    {
+        AddOnTest::SetUp();
+        service = std::make_unique<ServiceTesting::ServiceStandIn>();
+        ASSERT_TRUE(service->IsRunning()) << service->Error();
+        DornavelConfigure(TestWebAppURL, service->BaseURL().c_str());
+        AddElements(3);
+        ElementNo(2).shownIn3D = false;
+        Emulator::PropertyGroup group{TestGuid(600), API_PropertyCustomGroupType, "Custom", {}};
+        group.definitions.push_back({TestGuid(601), "Note"});
+        host.model.GetProject().propertyGroups.push_back(group);
+        Palette();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(HostTesting::WaitForHostThreads());
+        AddOnTest::TearDown();
+        service.reset();
+    }
+
+    json Request(const json& changes) const
+    {
+        json request = {{"token", service->Token()},
+                        {"projectId", "project-1"},
+                        {"folderId", "folder-1"},
+                        {"fileName", "model"},
+                        {"onlyVisible", false}};
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null())
+                request.erase(key);
+            else
+                request[key] = value;
+        }
+        return request;
+    }
+    // Runs the export to its call-back; answers the call-backs it sent.
+    std::vector<std::string> Export(const std::string& text)
+    {
+        const std::size_t before = host.browsers.GetExecutedJS().size();
+        EXPECT_TRUE(BoolOf(CallApi("ExportIFCModel", Js(json(text).dump()))));
+        EXPECT_TRUE(HostTesting::WaitForHostThreads());
+        std::vector<std::string> sent;
+        const auto& executed = host.browsers.GetExecutedJS();
+        for (std::size_t i = before; i < executed.size(); ++i)
+            sent.push_back(executed[i].ToUtf8());
+        return sent;
+    }
+    void ReadMapping()
+    {
+        DornavelPalette::SchemeProperty entry("IfcWall", "Pset");
+        DornavelPalette::PropertyMapData record;
+        record.ifcPropertyName = "Width";
+        entry.maps->Push(record);
+        Palette().propertyMaps.Push(entry);
+    }
+    std::vector<std::string> SaveArguments() const
+    {
+        std::vector<std::string> saves;
+        for (const Emulator::LoggedCall& call : host.calls.GetLog()) {
+            if (call.operation == "SAVE")
+                saves.push_back(call.arguments);
+        }
+        return saves;
+    }
+    bool PresetInstalled() const
+    {
+        for (const Emulator::LoggedCall& call : host.calls.GetLog()) {
+            if (call.operation == "ACAPI_Command_Call" && call.arguments.find("HAPR") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
+};
+
+TEST_F(IfcExportRequestTest, UnusableRequestsFailWithoutASave)
+{
+    ReadMapping();
+    struct Case {
+        const char* description;
+        std::string text;
+        bool presetInstalled;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"token\":", false},
+        {"an array", "[]", false},
+        {"a text", "\"export\"", false},
+        {"no token", Request({{"token", nullptr}, {"useMapFile", true}}).dump(), true},
+        {"no project", Request({{"projectId", nullptr}}).dump(), false},
+        {"no folder, with the mapping", Request({{"folderId", nullptr}, {"useMapFile", true}}).dump(), true},
+        {"no file name", Request({{"fileName", nullptr}}).dump(), false},
+        {"no visibility", Request({{"onlyVisible", nullptr}}).dump(), false},
+        // Members of another kind make the request unusable before anything is done.
+        {"a number as token", Request({{"token", 5}, {"useMapFile", true}}).dump(), false},
+        {"a text as visibility", Request({{"onlyVisible", "yes"}, {"useMapFile", true}}).dump(), false},
+        {"a text as mapping flag", Request({{"useMapFile", "true"}}).dump(), false},
+        {"an object as folder", Request({{"folderId", json::object()}}).dump(), false},
+    };
+    for (const Case& c : cases) {
+        host.calls.Clear();
+        EXPECT_EQ(Export(c.text), std::vector<std::string>{"FailExportModel()"}) << c.description;
+        EXPECT_TRUE(SaveArguments().empty()) << c.description;
+        EXPECT_EQ(PresetInstalled(), c.presetInstalled) << c.description;
+    }
+    EXPECT_TRUE(service->Requests().empty());
+}
+
+TEST_F(IfcExportRequestTest, ThePresetIsInstalledOnlyWhenAskedForWithAMappingRead)
+{
+    struct Case {
+        const char* description;
+        json useMapFile;  // null: absent
+        bool mappingRead;
+        bool presetInstalled;
+    };
+    const Case cases[] = {
+        {"absent", nullptr, true, false},
+        {"false", false, true, false},
+        {"true without a mapping", true, false, false},
+        {"true with a mapping", true, true, true},
+    };
+    for (const Case& c : cases) {
+        Palette().CleanPropertyMaps();
+        if (c.mappingRead)
+            ReadMapping();
+        host.calls.Clear();
+        EXPECT_EQ(Export(Request({{"useMapFile", c.useMapFile}}).dump()),
+                  std::vector<std::string>{"CompleteExportModel()"})
+            << c.description;
+        EXPECT_EQ(PresetInstalled(), c.presetInstalled) << c.description;
+    }
+    ASSERT_EQ(host.ifcAddOn.presets.size(), 1u);
+    EXPECT_EQ(host.ifcAddOn.presets[0].mappings.size(), 1u);
+}
+
+TEST_F(IfcExportRequestTest, TheSaveTakesTheWholeProjectOrWhatThe3DWindowShows)
+{
+    const std::string path = tempRoot->Path() + "/model.ifc";
+    EXPECT_EQ(Export(Request({}).dump()), std::vector<std::string>{"CompleteExportModel()"});
+    EXPECT_EQ(Export(Request({{"onlyVisible", true}}).dump()), std::vector<std::string>{"CompleteExportModel()"});
+    const std::vector<std::string> saves = SaveArguments();
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0], "type 41, " + path + ", translator \"General Translator\", subset 1");
+    EXPECT_EQ(saves[1], "type 41, " + path + ", translator \"General Translator\", subset 6, elements " +
+                            APIGuidToString(TestGuid(1)).ToUtf8() + " " + APIGuidToString(TestGuid(3)).ToUtf8());
+    const std::vector<ServiceTesting::ReceivedRequest> requests = service->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].query, "folderId=folder-1");
+    ASSERT_EQ(requests[1].parts.size(), 1u);
+    EXPECT_EQ(requests[1].parts[0].fileName, "model.ifc");
+    EXPECT_EQ(Describe(CallApi("GetIfcDocuments")).rfind("string:[{", 0), 0u);
+
+    host.ifcAddOn.exportTranslators.clear();
+    EXPECT_EQ(Export(Request({}).dump()), std::vector<std::string>{"FailExportModel()"}) << "no translator";
+    EXPECT_EQ(service->Requests().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The page's download request: one download per complete model into the resource folder, the
+// watcher's "CompleteImportModels()" with the files in request order, and the opening after it.
+#include "AddOnFixture.hpp"
+#include "HostThreads.hpp"
+#include "ServiceStandIn.hpp"
+
+#include "Ifc/IfcWriter.hpp"
+#include "Palette/Settings.hpp"
+
+#include <filesystem>
+
+namespace {
+
+using namespace AddOnTesting;
+using nlohmann::json;
+
+class IfcImportRequestTest : public AddOnTest {
+protected:
+    void SetUp() override
+    {
+        AddOnTest::SetUp();
+        for (int model = 0; model < 3; ++model) {
+            Emulator::Ifc::Model ifc;
+            ifc.projectName = "Model " + std::to_string(model);
+            ifc.products.push_back({Ifc(TestGuid(100 + model)), "IfcWall", "M" + std::to_string(model),
+                                    Emulator::Ifc::Box{double(model), 0, 0, model + 1.0, 1, 3}});
+            std::string error;
+            const std::string path = *tempRoot / ("model" + std::to_string(model) + ".ifc");
+            ASSERT_TRUE(Emulator::Ifc::WriteIfcFile(ifc, path, &error)) << error;
+            seeds.push_back(path);
+        }
+        ServiceTesting::ServiceStandInOptions options;
+        options.seeds = seeds;
+        service = std::make_unique<ServiceTesting::ServiceStandIn>(options);
+        ASSERT_TRUE(service->IsRunning()) << service->Error();
+        DornavelConfigure(TestWebAppURL, service->BaseURL().c_str());
+        Palette();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(HostTesting::WaitForHostThreads());
+        AddOnTest::TearDown();
+        service.reset();
+    }
+
+    json Model(int seed, const std::string& name, int version) const
+    {
+        return {{"id", service->SeededIds()[std::size_t(seed)]},
+                {"name", name},
+                {"version", version},
+                {"extension", "ifc"}};
+    }
+    // Runs the request to its call-back; answers the call-backs it sent and the files listed.
+    std::vector<std::string> Import(const std::string& text)
+    {
+        const std::size_t before = host.browsers.GetExecutedJS().size();
+        EXPECT_TRUE(BoolOf(CallApi("ImportIfcFiles", Js(json(text).dump()))));
+        EXPECT_TRUE(HostTesting::WaitForHostThreads());
+        std::vector<std::string> sent;
+        const auto& executed = host.browsers.GetExecutedJS();
+        for (std::size_t i = before; i < executed.size(); ++i)
+            sent.push_back(executed[i].ToUtf8());
+        return sent;
+    }
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> files;
+        for (const GS::UniString& file : Palette().importFileNames)
+            files.push_back(file.ToUtf8());
+        return files;
+    }
+    std::string Resources() const { return dataRoot->Path() + "/Dornavel/ArchiCAD/resources/"; }
+
+    std::vector<std::string> seeds;
+    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
+};
+
+TEST_F(IfcImportRequestTest, CompleteModelsAreDownloadedAndListedInRequestOrder)
+{
+    json incomplete = Model(1, "Second", 2);
+    incomplete.erase("version");
+    const json request = {{"token", service->Token()},
+                          {"modelInfos", json::array({Model(0, "First/Floor", 1), incomplete, Model(2, "Third", 3)})}};
+    EXPECT_EQ(Import(request.dump()), std::vector<std::string>{"CompleteImportModels()"});
+    EXPECT_EQ(Listed(), (std::vector<std::string>{Resources() + "First_Floor-V1.ifc", Resources() + "Third-V3.ifc"}))
+        << "the incomplete second model is passed over; a \"/\" of a name becomes \"_\"";
+    EXPECT_TRUE(std::filesystem::exists(Resources() + "First_Floor-V1.ifc"));
+    EXPECT_EQ(service->Requests().size(), 2u);
+
+    // The same versions again: already in the folder, listed without a download.
+    EXPECT_EQ(Import(request.dump()), std::vector<std::string>{"CompleteImportModels()"});
+    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_EQ(service->Requests().size(), 2u);
+
+    CallApi("OpenIfcModels");
+    ASSERT_EQ(host.model.GetProject().elements.size(), 2u) << "the third model and the first carried into it";
+    EXPECT_EQ(host.model.GetProject().elements[0].id.ToUtf8(), "M2");
+    EXPECT_EQ(host.undo.steps.size(), 1u);
+}
+
+TEST_F(IfcImportRequestTest, UnusableRequestsFinishAtOnceWithNoFiles)
+{
+    Palette().importFileNames = {"left over"};
+    json mistypedVersion = Model(0, "A", 1);
+    mistypedVersion["version"] = "1";
+    json fractionalVersion = Model(0, "A", 1);
+    fractionalVersion["version"] = 1.5;
+    struct Case {
+        const char* description;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not JSON", "{"},
+        {"an array", "[]"},
+        {"no token", json{{"modelInfos", json::array({Model(0, "A", 1)})}}.dump()},
+        {"an empty token", json{{"token", ""}, {"modelInfos", json::array({Model(0, "A", 1)})}}.dump()},
+        {"a number as token", json{{"token", 7}, {"modelInfos", json::array({Model(0, "A", 1)})}}.dump()},
+        {"no models", json{{"token", service->Token()}}.dump()},
+        {"no model in the list", json{{"token", service->Token()}, {"modelInfos", json::array()}}.dump()},
+        {"models as an object", json{{"token", service->Token()}, {"modelInfos", json::object()}}.dump()},
+        {"only incomplete models",
+         json{{"token", service->Token()}, {"modelInfos", json::array({json{{"id", "x"}}})}}.dump()},
+        // One mistyped model makes the whole request unusable: nothing is downloaded.
+        {"a version as text",
+         json{{"token", service->Token()}, {"modelInfos", json::array({Model(1, "B", 1), mistypedVersion})}}.dump()},
+        {"a version with a fraction",
+         json{{"token", service->Token()}, {"modelInfos", json::array({fractionalVersion})}}.dump()},
+        {"a model that is a text", json{{"token", service->Token()}, {"modelInfos", json::array({"model"})}}.dump()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Import(c.text), std::vector<std::string>{"CompleteImportModels()"}) << c.description;
+        EXPECT_TRUE(Listed().empty()) << c.description;
+    }
+    EXPECT_TRUE(service->Requests().empty());
+}
+
+TEST_F(IfcImportRequestTest, AFailedDownloadIsListedAndPassedOverWhenOpening)
+{
+    const json request = {
+        {"token", service->Token()},
+        {"modelInfos",
+         json::array({Model(0, "First", 1),
+                      json{{"id", "no-such-resource"}, {"name", "Missing"}, {"version", 1}, {"extension", "ifc"}},
+                      Model(2, "Last", 1)})}};
+    EXPECT_EQ(Import(request.dump()), std::vector<std::string>{"CompleteImportModels()"});
+    ASSERT_EQ(Listed().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(Listed()[1]));
+    CallApi("OpenIfcModels");
+    ASSERT_EQ(host.model.GetProject().elements.size(), 2u);
+    EXPECT_EQ(host.model.GetProject().elements[0].id.ToUtf8(), "M2");
+}
+
+TEST_F(IfcImportRequestTest, APaletteGoneBeforeTheDownloadsEndHearsNothing)
+{
+    const json request = {{"token", service->Token()}, {"modelInfos", json::array({Model(0, "First", 1)})}};
+    const std::size_t before = host.browsers.GetExecutedJS().size();
+    EXPECT_TRUE(BoolOf(CallApi("ImportIfcFiles", Js(json(request.dump()).dump()))));
+    DornavelPalette::Instance = GS::Ref<DornavelPalette>();
+    EXPECT_TRUE(HostTesting::WaitForHostThreads());
+    EXPECT_EQ(host.browsers.GetExecutedJS().size(), before);
+}
+
+}  // namespace
