@@ -3,7 +3,9 @@
 # with the menu command and shows what the host reports after each step; then, with the reference
 # web app in a headless Chromium and the service stand-in on loopback, the page takes a snapshot
 # of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
-# and keeps an export history.
+# and keeps an export history; it reads the property mapping file (the user's choice answered in
+# advance), exports the project with the mapping as IFC and uploads it, then imports two models
+# seeded in the service and has the host merge them into its project.
 # Usage: scripts/demo.sh BUILD_DIR
 set -euo pipefail
 
@@ -44,6 +46,9 @@ describe() {
         echo "    pages loaded: $(sed -n 's/.*"loadedURLs":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         echo "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         echo "    host calls refused for their thread: $(sed -n 's/.*"threadViolations":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        echo "    project: $(sed -n 's/.*"project":{"name":\("[^"]*"\).*/\1/p' <<<"$answer"), $(member '"elementCount"' "$answer") elements: $(grep -o '"id":"[^"]\+"' <<<"$answer" | sed 's/"id":"\([^"]*\)"/\1/' | paste -sd ' ' -) and $(grep -o '"id":""' <<<"$answer" | wc -l) without ID text"
+        echo "    IFC presets: $(grep -o '"name":"Dornavel Ifc Property Mapping Export Preset Name"' <<<"$answer" | wc -l), with $(grep -o '"ifcType"' <<<"$answer" | wc -l) property mappings"
+        echo "    undo steps \"Create Element\": $(grep -o '"title":"Create Element"' <<<"$answer" | wc -l)"
         ;;
     jobs*)
         echo "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
@@ -111,7 +116,8 @@ token=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 # The service's control commands go in and its answers come out through two named pipes (bash keeps
 # one coprocess at a time: the host's).
 mkfifo "$work/service.in" "$work/service.out"
-"$service" --token "$token" --root "$work/service" <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
+"$service" --token "$token" --root "$work/service" --seed "$root/Samples/Annex.ifc" --seed "$root/Samples/SmallHouse.ifc" \
+    <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
 service_pid=$!
 exec {service_in}>"$work/service.in" {service_out}<"$work/service.out"
 if ! IFS= read -r -t 30 service_url <&"$service_out"; then
@@ -120,6 +126,10 @@ if ! IFS= read -r -t 30 service_url <&"$service_out"; then
     exit 1
 fi
 echo "  service at $service_url"
+# One line "ID FILE" per seeded model.
+IFS=' ' read -r -t 30 annex_id _ <&"$service_out"
+IFS=' ' read -r -t 30 house_id _ <&"$service_out"
+echo "  seeded models: Annex.ifc as resource $annex_id, SmallHouse.ifc as resource $house_id"
 run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "$service_url" \
     --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
     menu "window 3d" \
@@ -129,6 +139,13 @@ run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "
     jobs \
     "js DornavelService.saveHistory(true, '[{\"file\":\"SmallHouse.ifc\",\"version\":1}]')" \
     "js DornavelService.readHistory(true)" \
+    "file-dialog-answer $root/Samples/PropertyMapping.xml" \
+    "js DornavelModels.openMappingFile()" \
+    "js DornavelModels.exportModel({folderId: 'demo-folder', fileName: 'SmallHouse', onlyVisible: false, useMapFile: true})" \
+    state \
+    "js DornavelModels.importModels([{id: '$annex_id', name: 'Annex', version: 1, extension: 'ifc'}, {id: '$house_id', name: 'SmallHouse', version: 2, extension: 'ifc'}])" \
+    "js window.calledBack" \
+    state \
     quit
 printf 'requests\n' >&"$service_in"
 IFS= read -r -t 30 records <&"$service_out" || records=""
