@@ -96,6 +96,23 @@ TEST_F(ModelExchangeEndToEndTest, AnExportIsSavedUploadedAndItsAnswerReadByThePa
     EXPECT_EQ(uploaded.products.size(), 3u) << "only what the 3D window shows";
 }
 
+TEST_F(ModelExchangeEndToEndTest, ThePagesOwnIfcTextIsWrittenAndOpened)
+{
+    AddElements(3);
+    OpenWithAccess();
+    // The project's IFC text comes to the page and goes back to the host under another name.
+    const json length = Eval("DornavelModels.getIfcFile('copy').then(function (text) {"
+                             "  window.ifcText = text; return text.length; })");
+    ASSERT_TRUE(length.is_number()) << length.dump();
+    EXPECT_GT(length.get<long>(), 1000);
+    host.model.GetProject().elements.clear();
+    EXPECT_EQ(Eval("DornavelModels.importIfcText('from/page.ifc', window.ifcText)"), json(true));
+    const Emulator::Project& project = host.model.GetProject();
+    EXPECT_EQ(project.name.ToUtf8(), "from_page");
+    ASSERT_EQ(project.elements.size(), 3u);
+    EXPECT_EQ(project.elements[2].guid, HostTesting::TestGuid(3));
+}
+
 TEST_F(ModelImportEndToEndTest, TwoSeededModelsAreDownloadedAndMergedIntoTheHostsProject)
 {
     OpenWithAccess();
