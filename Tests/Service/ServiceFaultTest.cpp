@@ -142,7 +142,7 @@ TEST_F(ServiceFaults, ACutClosesTheConnectionWithFewerBytesThanAnnounced)
     EXPECT_EQ(upload.code, CURLE_PARTIAL_FILE) << upload.error;
     EXPECT_EQ(upload.body.size(), 5u);
 
-    const std::vector<ReceivedRequest> requests = service->Requests();
+    const std::vector<ReceivedRequest> requests = service->AnsweredRequests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].storedKind, "document");
     for (const ReceivedRequest& request : requests)

@@ -99,7 +99,7 @@ TEST_F(ServiceRecords, WaitingForRequestsEndsWhenTheyArriveOrTheTimeIsUp)
     ASSERT_TRUE(service->ClearRequests());
     EXPECT_TRUE(service->Requests().empty());
     ASSERT_EQ(Upload("/resource", file).status, 201);
-    const std::vector<ReceivedRequest> requests = service->Requests();
+    const std::vector<ReceivedRequest> requests = service->AnsweredRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].sequence, 2u) << "numbers go on after clearing";
     EXPECT_TRUE(requests[0].done);

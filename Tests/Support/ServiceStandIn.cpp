@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -336,6 +338,19 @@ std::vector<ReceivedRequest> ServiceStandIn::Requests()
             requests.push_back(ReceivedRequest::FromJson(record));
     }
     return requests;
+}
+
+std::vector<ReceivedRequest> ServiceStandIn::AnsweredRequests(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::vector<ReceivedRequest> requests = Requests();
+        const bool answered =
+            std::all_of(requests.begin(), requests.end(), [](const ReceivedRequest& request) { return request.done; });
+        if (answered || std::chrono::steady_clock::now() >= deadline)
+            return requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 bool ServiceStandIn::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout)

@@ -114,6 +114,10 @@ public:
     nlohmann::json Command(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     std::vector<ReceivedRequest> Requests();
+    // The requests once each has been answered in full (its record "done"), or as they stand when
+    // TIMEOUT has passed. A client can see an answer end a moment before the service has written
+    // its last byte and finished the record.
+    std::vector<ReceivedRequest> AnsweredRequests(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until COUNT requests are recorded; false when fewer came within TIMEOUT.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool ClearRequests();

@@ -50,7 +50,7 @@ TEST_F(TransferUnloadTest, TheModuleIsUnloadedOnlyAfterARunningUploadHasEnded)
     EXPECT_FALSE(addOn->GetModule().IsLoaded());
     EXPECT_EQ(host.registrations.KeepInMemoryCount(), 0);
     EXPECT_TRUE(Emulator::RunningHostThreads().empty());
-    const std::vector<ServiceTesting::ReceivedRequest> requests = service.Requests();
+    const std::vector<ServiceTesting::ReceivedRequest> requests = service.AnsweredRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].done);
     EXPECT_EQ(ExecutedJS().back(), "InsertViewpoint()") << "the answer reached the palette before the unload";

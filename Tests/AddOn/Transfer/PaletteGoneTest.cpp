@@ -48,7 +48,7 @@ TEST_F(PaletteGoneTest, AnUploadEndingAfterItsPaletteWasDestroyedCallsNothing)
             EXPECT_TRUE(Palette().snapshotResponse.IsEmpty());
             EXPECT_EQ(Palette().completedPublishCount, 0u);
         }
-        for (const ServiceTesting::ReceivedRequest& request : Service().Requests())
+        for (const ServiceTesting::ReceivedRequest& request : Service().AnsweredRequests())
             EXPECT_TRUE(request.done) << "the service answered " << request.path;
         DornavelPalette::Instance = GS::Ref<DornavelPalette>();
     }
