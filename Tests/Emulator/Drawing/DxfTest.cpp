@@ -8,16 +8,10 @@ namespace {
 
 using namespace DrawingTesting;
 
-// Debian's own interpreter, where python3-ezdxf is installed; another python3 earlier on the
-// PATH (a version manager's) would not find it.
-const char* const DebianPython = "/usr/bin/python3";
-
 nlohmann::json ReadDxf(const std::string& path)
 {
     std::string output;
-    const int status =
-        Run(std::string(DebianPython) + " '" DORNAVEL_SOURCE_DIR "/Tests/Emulator/Drawing/ReadDxf.py' '" + path + "'",
-            &output);
+    const int status = ReadDxfAsJson(path, &output);
     EXPECT_EQ(status, 0) << output;
     return status == 0 ? nlohmann::json::parse(output) : nlohmann::json::object();
 }

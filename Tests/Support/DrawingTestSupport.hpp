@@ -1,5 +1,6 @@
-// Helpers of the drawing tests: temporary folders, pictures decoded by independent readers
-// (cairo's PNG reader, libjpeg's decoder), command lines of the test readers, small scenes.
+// Helpers of the tests of drawings, pictures and plans: temporary folders, pictures decoded by
+// independent readers (cairo's PNG reader, libjpeg's decoder), PDF files read by poppler's
+// command lines and DXF drawings by ezdxf, small scenes.
 #pragma once
 
 #include "Drawing/Drawing.hpp"
@@ -49,6 +50,16 @@ Picture ReadJpeg(const std::string& path);
 
 // Runs a command line through the shell; answers its exit status, its output (both streams) in *output.
 int Run(const std::string& command, std::string* output);
+
+// Reads a DXF drawing with ezdxf (Tests/Support/ReadDxf.py): answers the reader's exit status and,
+// in *output, its JSON {"insunits", "auditErrors", "polylines": [{"layer", "closed", "points"}],
+// "texts": [{"layer", "text", "align", "height"}], "others"?} or what it said.
+int ReadDxfAsJson(const std::string& path, std::string* output);
+// The first page's size in points as pdfinfo reads it; false (with what it said in *output) when
+// poppler cannot read the file.
+bool ReadPdfPageSize(const std::string& path, double* width, double* height, std::string* output);
+// The first page rendered by pdftoppm as PNG (`options` choose its resolution), decoded.
+Picture RenderPdfPage(const std::string& path, const std::string& options);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

@@ -1,4 +1,4 @@
-// Helpers of the drawing tests.
+// Helpers of the tests of drawings, pictures and plans.
 #include "DrawingTestSupport.hpp"
 
 #include <cairo.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -208,6 +209,44 @@ Drawing::Scene TwoBoxes()
     scene.shapes.push_back(Box(0, 0, 0, 4, 2, 3, "A", "Wall"));
     scene.shapes.push_back(Box(6, 0, 0, 10, 2, 1, "B", "Slab"));
     return scene;
+}
+
+namespace {
+
+// Debian's own interpreter, where python3-ezdxf is installed; another python3 earlier on the
+// PATH (a version manager's) would not find it.
+const char* const DebianPython = "/usr/bin/python3";
+
+}  // namespace
+
+int ReadDxfAsJson(const std::string& path, std::string* output)
+{
+    return Run(std::string(DebianPython) + " '" DORNAVEL_SOURCE_DIR "/Tests/Support/ReadDxf.py' '" + path + "'",
+               output);
+}
+
+bool ReadPdfPageSize(const std::string& path, double* width, double* height, std::string* output)
+{
+    if (Run("pdfinfo '" + path + "'", output) != 0)
+        return false;
+    std::smatch size;
+    static const std::regex PageSize("Page size: +([0-9.]+) x ([0-9.]+) pts");
+    if (!std::regex_search(*output, size, PageSize))
+        return false;
+    *width = std::stod(size[1].str());
+    *height = std::stod(size[2].str());
+    return true;
+}
+
+Picture RenderPdfPage(const std::string& path, const std::string& options)
+{
+    std::string output;
+    if (Run("pdftoppm " + options + " -png -singlefile '" + path + "' '" + path + "-page'", &output) != 0) {
+        Picture none;
+        none.error = "pdftoppm failed: " + output;
+        return none;
+    }
+    return ReadPng(path + "-page.png");
 }
 
 }  // namespace DrawingTesting
