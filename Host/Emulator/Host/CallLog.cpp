@@ -11,6 +11,7 @@ void CallLog::Reset()
     std::lock_guard<std::mutex> lock(mutex);
     log.clear();
     faults.clear();
+    countedFaults.clear();
     threadViolations.clear();
     misuses.clear();
 }
@@ -55,16 +56,30 @@ void CallLog::InjectFault(const std::string& operation, GSErrCode error)
     faults[operation] = error;
 }
 
+void CallLog::InjectFaultOnCall(const std::string& operation, int call, GSErrCode error)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (call >= 1)
+        countedFaults[operation] = CountedFault{call, error};
+}
+
 void CallLog::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(mutex);
     faults.clear();
+    countedFaults.clear();
 }
 
 GSErrCode CallLog::Enter(const std::string& operation, const std::string& arguments)
 {
     std::lock_guard<std::mutex> lock(mutex);
     log.push_back(LoggedCall{operation, arguments});
+    auto counted = countedFaults.find(operation);
+    if (counted != countedFaults.end() && --counted->second.callsLeft == 0) {
+        const GSErrCode error = counted->second.error;
+        countedFaults.erase(counted);
+        return error;
+    }
     auto fault = faults.find(operation);
     return fault == faults.end() ? NoError : fault->second;
 }

@@ -45,6 +45,9 @@ public:
 
     // Makes `operation` (a function name or a four-character code) answer `error` from now on.
     void InjectFault(const std::string& operation, GSErrCode error = APIERR_GENERAL);
+    // Makes only the `call`-th call of `operation` from now on (1 = the next one) answer `error`,
+    // for operations that one task calls several times ('ACLP' for each parameter).
+    void InjectFaultOnCall(const std::string& operation, int call, GSErrCode error = APIERR_GENERAL);
     void ClearFaults();
     // Logs the call and answers the injected error for it, or NoError.
     GSErrCode Enter(const std::string& operation, const std::string& arguments = std::string());
@@ -64,6 +67,11 @@ private:
     mutable std::mutex mutex;
     std::vector<LoggedCall> log;
     std::map<std::string, GSErrCode> faults;
+    struct CountedFault {
+        int callsLeft = 0;  // the fault strikes when this reaches 0
+        GSErrCode error = NoError;
+    };
+    std::map<std::string, CountedFault> countedFaults;
     std::vector<ThreadViolation> threadViolations;
     std::vector<Misuse> misuses;
 };

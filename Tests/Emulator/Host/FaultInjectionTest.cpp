@@ -91,6 +91,19 @@ TEST_F(FaultInjectionTest, FaultOfOneOperationLeavesTheOthersWorking)
     EXPECT_EQ(ACAPI_Environment(APIEnv_Get3DProjectionSetsID, &projection), NoError);
 }
 
+TEST_F(FaultInjectionTest, CountedFaultStrikesOnlyTheChosenCall)
+{
+    host.calls.InjectFaultOnCall("ZOOM", 2, APIERR_BADINDEX);
+    EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError) << "the first call";
+    EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), APIERR_BADINDEX) << "the second call";
+    EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError) << "the third call: the fault struck once";
+    EXPECT_EQ(host.views.zoomCount, 2);
+
+    host.calls.InjectFaultOnCall("ZOOM", 1);
+    host.calls.ClearFaults();
+    EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError) << "cleared before it struck";
+}
+
 TEST_F(FaultInjectionTest, FaultOfABoolOperationAnswersFalse)
 {
     AddElements(1);
