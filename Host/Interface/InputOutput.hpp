@@ -30,6 +30,12 @@ public:
 
     GSErrCode ToPath(GS::UniString* path) const;
     GS::UniString ToDisplayText() const { return path; }
+    // NoError when the location is a legal path of the native file system (absolute, without a
+    // zero character); an error otherwise, also for the empty location.
+    GSErrCode GetStatus() const;
+    // The location as a "file://" URL, its path's UTF-8 bytes percent-encoded where a URL path
+    // needs it. Fails for a location that is not legal.
+    GSErrCode ToURL(GS::UniString* url) const;
     bool IsEmpty() const { return path.IsEmpty(); }
     // Appends one more path component. Fails on an empty location or a name with a "/".
     GSErrCode AppendToLocal(const Name& name);

@@ -1,6 +1,8 @@
 // IO::Name and IO::Location: names inside a folder and absolute paths held as texts.
 #include "InputOutput.hpp"
 
+#include <string>
+
 namespace IO {
 
 namespace {
@@ -37,6 +39,39 @@ GSErrCode Location::ToPath(GS::UniString* result) const
     if (result == nullptr || path.IsEmpty())
         return Error;
     *result = path;
+    return NoError;
+}
+
+GSErrCode Location::GetStatus() const
+{
+    if (!path.BeginsWith(Separator))
+        return Error;
+    for (UIndex i = 0; i < path.GetLength(); ++i) {
+        if (path[i] == u'\0')
+            return Error;
+    }
+    return NoError;
+}
+
+GSErrCode Location::ToURL(GS::UniString* url) const
+{
+    if (url == nullptr || GetStatus() != NoError)
+        return Error;
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string text = "file://";
+    for (unsigned char byte : path.ToUtf8()) {
+        // The unreserved characters and the path's separators stay; everything else is %XX.
+        const bool letterOrDigit =
+            (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+        if (letterOrDigit || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/') {
+            text += char(byte);
+        } else {
+            text += '%';
+            text += Hex[byte >> 4];
+            text += Hex[byte & 0x0F];
+        }
+    }
+    *url = GS::UniString(text);
     return NoError;
 }
 

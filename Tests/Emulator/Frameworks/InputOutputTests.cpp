@@ -97,6 +97,34 @@ TEST(Location, NavigatesToLastNameAndParent)
     EXPECT_TRUE(IO::Location(GS::UniString("/")).GetParent().IsEmpty());
 }
 
+TEST(Location, IsLegalAsAnAbsolutePathAndBecomesAFileURL)
+{
+    const struct Case {
+        const char* description;
+        GS::UniString path;
+        bool legal;
+        const char* url;
+    } cases[] = {
+        {"a plain path", "/tmp/plans/plan.dwg", true, "file:///tmp/plans/plan.dwg"},
+        {"spaces, reserved and non-ASCII characters", "/tmp/Plan 1 #2%–Ä.dwg", true,
+         "file:///tmp/Plan%201%20%232%25%E2%80%93%C3%84.dwg"},
+        {"the root", "/", true, "file:///"},
+        {"a relative path", "plans/plan.dwg", false, ""},
+        {"another system's path", "C:\\Translators\\Default.xml", false, ""},
+        {"the empty location", "", false, ""},
+        {"a zero character", GS::UniString(std::string("/tmp/a\0b", 8)), false, ""},
+    };
+    for (const Case& c : cases) {
+        const IO::Location location(c.path);
+        EXPECT_EQ(location.GetStatus() == NoError, c.legal) << c.description;
+        GS::UniString url;
+        EXPECT_EQ(location.ToURL(&url) == NoError, c.legal) << c.description;
+        if (c.legal) {
+            EXPECT_EQ(url.ToUtf8(), c.url) << c.description;
+        }
+    }
+}
+
 using FileTest = TemporaryFolder;
 
 TEST_F(FileTest, WritesAndReadsWholeFiles)
