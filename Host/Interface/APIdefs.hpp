@@ -59,6 +59,14 @@ struct API_Coord3D {
     double z = 0.0;
 };
 
+// A 2D box.
+struct API_Box {
+    double xMin = 0.0;
+    double yMin = 0.0;
+    double xMax = 0.0;
+    double yMax = 0.0;
+};
+
 struct API_Box3D {
     double xMin = 0.0;
     double yMin = 0.0;
@@ -313,6 +321,17 @@ struct API_SavePars_Picture {
     bool view2D = false;
     bool crop = false;
     bool keepSelectionHighlight = false;
+};
+
+// 'SAVE' par2 of the PDF type, which saves the front 2D window on one page. Sizes and margins
+// are in the host's PDF units.
+struct API_SavePars_Pdf {
+    float leftMargin = 0.0f;
+    float topMargin = 0.0f;
+    float rightMargin = 0.0f;
+    float bottomMargin = 0.0f;
+    float sizeX = 0.0f;  // page width
+    float sizeY = 0.0f;  // page height
 };
 
 // ---- IFC: translators, save parameters, properties -------------------------------------------

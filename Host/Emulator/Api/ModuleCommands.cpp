@@ -166,6 +166,30 @@ GSErrCode GetIfcExportTranslators(Host& host, void* par1, void*, void*)
 
 namespace {
 
+// The host's add-ons that offer commands to other add-ons.
+struct HostAddOn {
+    API_ModulID id;
+    bool (*installed)(const Emulator::Host& host);
+    const std::map<GSType, Emulator::ModuleCommandProc*>& (*commands)();
+};
+
+const HostAddOn* FindHostAddOn(const API_ModulID& id)
+{
+    static const HostAddOn addOns[] = {
+        {{Emulator::IfcAddOnState::DeveloperId, Emulator::IfcAddOnState::LocalId},
+         [](const Emulator::Host&) { return true; },
+         Emulator::IfcAddOnCommands},
+        {{Emulator::DwgTranslatorState::DeveloperId, Emulator::DwgTranslatorState::LocalId},
+         [](const Emulator::Host& host) { return host.dwgTranslator.installed; },
+         Emulator::DwgTranslatorCommands},
+    };
+    for (const HostAddOn& addOn : addOns) {
+        if (addOn.id.developerID == id.developerID && addOn.id.localID == id.localID)
+            return &addOn;
+    }
+    return nullptr;
+}
+
 std::string CommandCallText(const API_ModulID* mdid, GSType cmdID, Int32 cmdVersion, bool silentMode)
 {
     std::string text =
@@ -184,9 +208,10 @@ GSErrCode ACAPI_Command_Call(const API_ModulID* mdid, GSType cmdID, Int32 cmdVer
         return err;
     if (mdid == nullptr)
         return APIERR_BADPARS;
-    if (mdid->developerID != Emulator::IfcAddOnState::DeveloperId || mdid->localID != Emulator::IfcAddOnState::LocalId)
+    const HostAddOn* addOn = FindHostAddOn(*mdid);
+    if (addOn == nullptr || !addOn->installed(host))
         return APIERR_MODULNOTINSTALLED;
-    const auto& commands = Emulator::IfcAddOnCommands();
+    const auto& commands = addOn->commands();
     auto command = commands.find(cmdID);
     if (command == commands.end() || cmdVersion != 1)
         return APIERR_MODULCMDNOTSUPPORTED;

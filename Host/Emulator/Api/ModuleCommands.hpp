@@ -1,5 +1,6 @@
 // Module commands: the parameter lists the host holds for them (the goodies 'ICLP' ... 'FCLP'),
-// the IFC export translators ('GIET'), and the add-ons whose commands ACAPI_Command_Call reaches.
+// the IFC export translators ('GIET'), and the add-ons whose commands ACAPI_Command_Call reaches
+// (the IFC add-on, the DWG translator): one row per add-on in HostAddOns() (ModuleCommands.cpp).
 #pragma once
 
 #include "Api/Dispatch.hpp"
@@ -22,5 +23,8 @@ using ModuleCommandProc = GSErrCode(Host& host, ParameterList* parameters, GSPtr
 
 // The IFC add-on's commands by code ('HAPR', 'CLPR', 'CRPR', 'AEPM'), all of version 1.
 const std::map<GSType, ModuleCommandProc*>& IfcAddOnCommands();
+// The DWG translator's commands by code ('GDCO', 'SAV2'), both of version 1
+// (Api/DwgTranslatorCommands.cpp).
+const std::map<GSType, ModuleCommandProc*>& DwgTranslatorCommands();
 
 }  // namespace Emulator

@@ -5,6 +5,7 @@
 // SaveFrontWindow as their save handler.
 #pragma once
 
+#include "Api/DrawResultCode.hpp"
 #include "Api/FileFormats.hpp"
 #include "Drawing/Drawing.hpp"
 #include "Project/ProjectScene.hpp"
@@ -30,11 +31,8 @@ GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* format
 // The picture parameters as a short text for the call log ("depth 9, flags 0011").
 std::string PictureParametersText(const void* pictureParameters);
 
-// ---- for the savers (the scene: Project/ProjectScene.hpp)
-
-// The host's answer to a drawing result: NoError; APIERR_BADPARS for unusable input;
-// APIERR_MEMFULL when drawing failed; APIERR_GENERAL for nothing to draw or a file not written.
-GSErrCode DrawResultCode(const Drawing::DrawResult& result);
+// ---- for the savers: the scene is Project/ProjectScene.hpp, the host's answer to a drawing
+//      result DrawResultCode (Api/DrawResultCode.hpp)
 
 // ---- the savers (a file each)
 

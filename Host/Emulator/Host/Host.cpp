@@ -30,6 +30,7 @@ void Host::Reset()
     undo.Reset();
     ifcAddOn.Reset();
     moduleCommands.Reset();
+    dwgTranslator.Reset();
     calls.Reset();
 }
 

@@ -10,6 +10,7 @@
 #include "Host/CallLog.hpp"
 #include "Host/EventLoop.hpp"
 #include "State/BrowserState.hpp"
+#include "State/DwgTranslatorState.hpp"
 #include "State/EnvironmentState.hpp"
 #include "State/IfcAddOnState.hpp"
 #include "State/ModelState.hpp"
@@ -42,6 +43,7 @@ public:
     UndoState undo;                     // the undo history and the undoable command running
     IfcAddOnState ifcAddOn;             // IFC translators, export presets and their mappings
     ModuleCommandState moduleCommands;  // parameter lists of module commands
+    DwgTranslatorState dwgTranslator;   // the DWG translator add-on
 
     // ---- calls and threads
     CallLog calls;  // thread-safe
