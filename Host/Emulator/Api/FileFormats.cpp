@@ -12,6 +12,8 @@ const std::map<API_FTypeID, FileFormat>& FileFormats()
     static const std::map<API_FTypeID, FileFormat> formats = {
         {APIFType_IfcFile, {SaveIfc, OpenIfc, IfcParametersText}},
         {APIFType_PNGFile, {SaveFrontWindow, nullptr, PictureParametersText}},
+        {APIFType_JPEGFile, {SaveFrontWindow, nullptr, PictureParametersText}},
+        {APIFType_PdfFile, {SaveFrontWindow, nullptr, PdfParametersText}},
     };
     return formats;
 }

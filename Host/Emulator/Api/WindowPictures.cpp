@@ -1,6 +1,7 @@
 // 'SAVE' of the front window: the table of savers by file type and window kind, and what they share.
 #include "Api/WindowPictures.hpp"
 
+#include <sstream>
 #include <vector>
 
 namespace Emulator {
@@ -12,6 +13,12 @@ const std::vector<WindowSaverRow>& WindowPictureSavers()
     // One row per file type and window kind: {type, front window, saver}.
     static const std::vector<WindowSaverRow> rows = {
         {APIFType_PNGFile, APIWind_3DModelID, Save3DWindowPicture},
+        {APIFType_PNGFile, APIWind_FloorPlanID, Save2DWindowPng},
+        {APIFType_PNGFile, APIWind_SectionID, Save2DWindowPng},
+        {APIFType_JPEGFile, APIWind_FloorPlanID, Save2DWindowJpeg},
+        {APIFType_JPEGFile, APIWind_SectionID, Save2DWindowJpeg},
+        {APIFType_PdfFile, APIWind_FloorPlanID, Save2DWindowPdf},
+        {APIFType_PdfFile, APIWind_SectionID, Save2DWindowPdf},
     };
     return rows;
 }
@@ -30,6 +37,17 @@ GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* format
     return APIERR_REFUSEDCMD;
 }
 
+namespace {
+
+std::string NumberText(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
 std::string PictureParametersText(const void* pictureParameters)
 {
     auto* picture = static_cast<const API_SavePars_Picture*>(pictureParameters);
@@ -38,6 +56,16 @@ std::string PictureParametersText(const void* pictureParameters)
     auto flag = [](bool value) { return value ? "1" : "0"; };
     return "depth " + std::to_string(int(picture->colorDepth)) + ", flags " + flag(picture->dithered) +
            flag(picture->view2D) + flag(picture->crop) + flag(picture->keepSelectionHighlight);
+}
+
+std::string PdfParametersText(const void* pdfParameters)
+{
+    auto* pdf = static_cast<const API_SavePars_Pdf*>(pdfParameters);
+    if (pdf == nullptr)
+        return "no PDF parameters";
+    return "margins " + NumberText(pdf->leftMargin) + " " + NumberText(pdf->topMargin) + " " +
+           NumberText(pdf->rightMargin) + " " + NumberText(pdf->bottomMargin) + ", page " + NumberText(pdf->sizeX) +
+           " x " + NumberText(pdf->sizeY);
 }
 
 }  // namespace Emulator

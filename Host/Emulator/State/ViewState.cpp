@@ -8,6 +8,8 @@ namespace Emulator {
 void ViewState::Reset()
 {
     frontWindow = APIWind_FloorPlanID;
+    planWindowWidth = 1200;
+    planWindowHeight = 800;
 
     // A perspective view from the south-west corner, looking at the origin; the parallel view
     // waiting for a switch is the plain top view.

@@ -11,11 +11,16 @@ namespace Emulator {
 
 class ViewState {
 public:
-    // Floor plan in front; a perspective view from the south-west; an 800 x 600 3D window at
-    // scale 1; no cutting planes; no zoom.
+    // Floor plan in front, the 2D windows 1200 x 800; a perspective view from the south-west; an
+    // 800 x 600 3D window at scale 1; no cutting planes; no zoom.
     void Reset();
 
     API_WindowTypeID frontWindow = APIWind_FloorPlanID;
+
+    // The 2D windows' pixel size (floor plan, section, ...): they are tabs of the host's main
+    // window and share its size. Their pictures are saved at this size.
+    Int16 planWindowWidth = 1200;
+    Int16 planWindowHeight = 800;
 
     // Both kinds' settings, as the host keeps them; `isPersp` says which kind is current. The
     // projection query answers the current kind's settings only (ProjectionAnswer).

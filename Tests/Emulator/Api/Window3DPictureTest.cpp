@@ -109,8 +109,8 @@ TEST_F(Window3DPictureTest, RefusesWhatItCannotSave)
         GSErrCode expected;
     };
     const Case cases[] = {
-        {"a floor plan in front: this host draws no 2D picture", [&] { host.views.frontWindow = APIWind_FloorPlanID; },
-         APIERR_REFUSEDCMD},
+        {"a detail window in front: this host draws no picture of it",
+         [&] { host.views.frontWindow = APIWind_DetailID; }, APIERR_REFUSEDCMD},
         {"no picture parameters", [&] { picture.colorDepth = API_ColorDepthID(3); }, APIERR_BADPARS},
         {"a folder that does not exist",
          [&] { location = IO::Location(GS::UniString(*tempRoot / "missing/view.png")); }, APIERR_GENERAL},
