@@ -212,6 +212,20 @@ public:
     static void ImportIfcModel(const GS::UniString& content);
     GS::UniString WriteIfcContent(const GS::UniString& content);
 
+    // ---- 2D plans (Plans/): the current 2D view as a file in the host's temporary folder
+    // The path of the plan file made for the page's plan type (1 DWG, 2 PNG, 3 JPEG, 4 PDF), or
+    // the empty text; planFilePath becomes the same when a palette exists.
+    static GS::UniString Create2dPlan(int planType);
+    static GS::UniString CreateDwgFile();
+    static GS::UniString CreatePictureFile(bool png);
+    // The empty text also for a model without 3D information, whose page would have no size.
+    static GS::UniString CreatePdfFile();
+    // The model's extent in x and y, reaching the origin on its minimum side.
+    static API_Box GetPageSize();
+    // The plan file renamed to `newBaseName` (a "/" in it becomes "_") with its extension, in its
+    // folder, replacing a file of that name; its new path, or the empty text. planFilePath stays.
+    GS::UniString RenameFile(const GS::UniString& newBaseName);
+
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
 
@@ -226,7 +240,7 @@ public:
     bool addComponentFlag = false;
     GS::UniString ifcFileName;
     GS::Array<GS::UniString> importFileNames;
-    GS::UniString planFilePath;
+    GS::UniString planFilePath;  // the last plan made, also when none could be: Create2dPlan
     GS::UniString snapshotResponse;
     GS::UniString ifcExportResponse;
     GS::UniString planExportResponse;

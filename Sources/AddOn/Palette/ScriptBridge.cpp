@@ -40,12 +40,6 @@ DornavelPalette& Palette()
     return DornavelPalette::GetInstance();
 }
 
-// Plan files are not made by this build; an empty path tells the user no plan was created.
-GS::UniString Create2dPlan(int /*planType*/)
-{
-    return GS::UniString();
-}
-
 // ---- handlers, in table order
 
 JSRef GetResourceFolder(const JSRef&)
@@ -169,7 +163,7 @@ JSRef Create2dPlanHandler(const JSRef& argument)
     }
     int planType = 0;
     if (GetIntegerFromJSVariable(argument, &planType))
-        path = Create2dPlan(planType);
+        path = DornavelPalette::Create2dPlan(planType);
     if (path.IsEmpty())
         ShowInformationAlert(CannotCreate2DPlanMessage);
     return StringResult(path);

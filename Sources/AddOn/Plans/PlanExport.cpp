@@ -1,0 +1,61 @@
+// Handing a plan to the page's upload: the plan file renamed to the page's name, keeping its
+// folder and extension. Main thread, inside the page's call.
+#include "Palette/DornavelPalette.hpp"
+#include "Palette/MainThread.hpp"
+
+namespace {
+
+// The page's name as a single name inside the plan's folder: a "/" would lead elsewhere. A name
+// with a zero character is unusable: the file system would read it only up to that character.
+bool MakeFileBaseName(GS::UniString text, GS::UniString* name)
+{
+    for (UIndex i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == u'\0')
+            return false;
+    }
+    text.ReplaceAll("/", "_");
+    *name = text;
+    return true;
+}
+
+}  // namespace
+
+GS::UniString DornavelPalette::RenameFile(const GS::UniString& newBaseName)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    const IO::Location current(planFilePath);
+    IO::Name currentName;
+    if (current.GetLastLocalName(&currentName) != NoError)
+        return GS::UniString();
+    GS::UniString extension;
+    currentName.GetExtension(&extension);
+    GS::UniString baseName;
+    if (!MakeFileBaseName(newBaseName, &baseName))
+        return GS::UniString();
+    IO::Location renamed = current.GetParent();
+    const GS::UniString newName = extension.IsEmpty() ? baseName : baseName + "." + extension;
+    GS::UniString newPath;
+    if (renamed.AppendToLocal(IO::Name(newName)) != NoError || renamed.ToPath(&newPath) != NoError)
+        return GS::UniString();
+
+    // The plan must still be there: a second upload of the same plan finds it renamed already.
+    if (IO::fileSystem.GetItemType(current) != IO::FileSystem::File)
+        return GS::UniString();
+    // The page chose the name the plan already has: nothing to move, and nothing to delete.
+    if (renamed == current)
+        return newPath;
+    // Only a file of that name is replaced; a folder of that name is the user's and stays.
+    switch (IO::fileSystem.GetItemType(renamed)) {
+    case IO::FileSystem::NotFound:
+        break;
+    case IO::FileSystem::File:
+        if (IO::fileSystem.Delete(renamed) != NoError)
+            return GS::UniString();
+        break;
+    case IO::FileSystem::Folder:
+        return GS::UniString();
+    }
+    if (IO::fileSystem.Move(current, renamed) != NoError)
+        return GS::UniString();
+    return newPath;
+}
