@@ -13,6 +13,7 @@
 //   State/UserInterfaceState.hpp  live palettes, alerts, dialog answers
 //   State/EnvironmentState.hpp    language, special folders, folders created
 //   State/BrowserState.hpp        browser engines and what the add-on did to its browsers
+//   State/DwgTranslatorState.hpp  the DWG translator add-on as installed
 //   DG/BrowserEngines.hpp         the engine interface, the in-process page, script values as JSON
 //   DG/FrameworkAccess.hpp        what only the host does to panels, browsers and dialogs
 //   Frameworks/MemoryHandles.hpp  the count of live host memory handles
