@@ -225,6 +225,13 @@ public:
     // The plan file renamed to `newBaseName` (a "/" in it becomes "_") with its extension, in its
     // folder, replacing a file of that name; its new path, or the empty text. planFilePath stays.
     GS::UniString RenameFile(const GS::UniString& newBaseName);
+    // The page's upload request {"token", "projectId", "folderId", "fileName"}, all strings: the
+    // plan renamed and uploaded on the thread "exportPlan", ending in CompleteExportPlan or
+    // FailExportPlan; "FailExportPlan()" at once for no plan or an unusable request. Nothing
+    // without a palette.
+    static void Export2dPlan(const GS::UniString& request);
+    // True when the upload job was started.
+    bool ExportPlanData(const GS::UniString& request);
 
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();

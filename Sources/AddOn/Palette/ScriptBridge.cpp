@@ -169,6 +169,13 @@ JSRef Create2dPlanHandler(const JSRef& argument)
     return StringResult(path);
 }
 
+JSRef Export2dPlanHandler(const JSRef& argument)
+{
+    // The outcome reaches the page by call-back.
+    DornavelPalette::Export2dPlan(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
 JSRef ExportSnapshotHandler(const JSRef& argument)
 {
     // The outcome reaches the page by call-back, if at all.
@@ -231,7 +238,7 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"ExportIFCModel", ExportIFCModel},
     {"GetIfcDocuments", GetIfcDocuments},
     {"Create2dPlan", Create2dPlanHandler},
-    {"Export2dPlan", nullptr},
+    {"Export2dPlan", Export2dPlanHandler},
     {"ExportSnapshot", ExportSnapshotHandler},
     {"GetExportHistory", GetExportHistory},
     {"SaveExportHistoryData", SaveExportHistoryData},

@@ -1,9 +1,15 @@
-// Handing a plan to the page's upload: the plan file renamed to the page's name, keeping its
-// folder and extension. Main thread, inside the page's call.
+// The plan's upload: the plan file renamed to the page's name, keeping its folder and extension,
+// and handed to an upload job on a thread of its own. The checks and the rename run on the main
+// thread, inside the page's call; the job ends in CompleteExportPlan or FailExportPlan.
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Transfer/ExportPlan.hpp"
+#include "Transfer/TransferThreads.hpp"
 
 namespace {
+
+constexpr const char* PlanThreadName = "exportPlan";
 
 // The page's name as a single name inside the plan's folder: a "/" would lead elsewhere. A name
 // with a zero character is unusable: the file system would read it only up to that character.
@@ -58,4 +64,35 @@ GS::UniString DornavelPalette::RenameFile(const GS::UniString& newBaseName)
     if (IO::fileSystem.Move(current, renamed) != NoError)
         return GS::UniString();
     return newPath;
+}
+
+void DornavelPalette::Export2dPlan(const GS::UniString& request)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    if (!HasInstance())
+        return;
+    DornavelPalette& palette = GetInstance();
+    // No plan, or the last one failed: the page hears at once that nothing goes up.
+    if (palette.planFilePath.IsEmpty() || !palette.ExportPlanData(request))
+        palette.FailExportPlan();
+}
+
+bool DornavelPalette::ExportPlanData(const GS::UniString& request)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    const auto object = ParseJsonObject(request);
+    if (object == nullptr)
+        return false;
+    GS::UniString token;
+    GS::UniString projectId;
+    GS::UniString folderId;
+    GS::UniString fileName;
+    if (!GetStringMember(*object, "token", &token) || !GetStringMember(*object, "projectId", &projectId) ||
+        !GetStringMember(*object, "folderId", &folderId) || !GetStringMember(*object, "fileName", &fileName))
+        return false;
+    const GS::UniString path = RenameFile(fileName);
+    if (path.IsEmpty())
+        return false;
+    StartTransferJob(GS::RunnableTask(new ExportPlan(token, projectId, folderId, path)), PlanThreadName);
+    return true;
 }

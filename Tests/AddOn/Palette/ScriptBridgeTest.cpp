@@ -26,8 +26,8 @@ const char* const ExpectedFunctions[] = {
 
 // The operations that later work brings; until then the page hears that they are missing.
 const char* const NotYetBuilt[] = {
-    "Export2dPlan",       "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets", "CompleteExportPublish",
-    "PreparePublishDocs", "GetPublishHistory",    "SavePublishHistory", "SetPublishHistory", "GetPublishItems",
+    "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets", "CompleteExportPublish", "PreparePublishDocs",
+    "GetPublishHistory",    "SavePublishHistory", "SetPublishHistory", "GetPublishItems",
 };
 
 std::string Ifc(int n)
