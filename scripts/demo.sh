@@ -5,7 +5,9 @@
 # of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
 # and keeps an export history; it reads the property mapping file (the user's choice answered in
 # advance), exports the project with the mapping as IFC and uploads it, then imports two models
-# seeded in the service and has the host merge them into its project.
+# seeded in the service and has the host merge them into its project; last it has the host save
+# the floor plan as a PDF plan, which it uploads under a name of its own and whose upload answer
+# it reads after "CompleteExportPlan()".
 # Usage: scripts/demo.sh BUILD_DIR
 set -euo pipefail
 
@@ -146,10 +148,17 @@ run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "
     "js DornavelModels.importModels([{id: '$annex_id', name: 'Annex', version: 1, extension: 'ifc'}, {id: '$house_id', name: 'SmallHouse', version: 2, extension: 'ifc'}])" \
     "js window.calledBack" \
     state \
+    "window floorplan" \
+    "js DornavelPlans.createAndUpload(4, 'demo-plans', 'Small House/ground floor').then(r => r.ok ? 'plan ' + r.path.split('/').pop() + ' uploaded as ' + JSON.parse(r.documents)[0].name : 'no plan uploaded')" \
+    "js DORNAPI.GetPlanDocuments()" \
     quit
 printf 'requests\n' >&"$service_in"
 IFS= read -r -t 30 records <&"$service_out" || records=""
 echo "  the service received: $(grep -o '"method":"[A-Z]*","target":"[^"]*"' <<<"$records" | sed 's/"method":"\([A-Z]*\)","target":"\([^"]*\)"/\1 \2/' | paste -sd ';' -)"
+for plan in "$work"/service/documents/*/*.pdf; do
+    [[ -f $plan ]] || continue
+    echo "  the service stored the plan \"$(basename "$plan")\": $(pdfinfo "$plan" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -)"
+done
 printf 'quit\n' >&"$service_in"
 wait "$service_pid" 2>/dev/null || true
 service_pid=""
