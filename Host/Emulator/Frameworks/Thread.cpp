@@ -11,30 +11,39 @@
 namespace {
 
 // Threads whose task still runs or is still being released, by name: the host does not unload a
-// module while one of them may execute its code.
-std::mutex runningMutex;
-std::multiset<std::string> runningThreads;
+// module while one of them may execute its code. Never destroyed: a thread left running when the
+// process exits still reports its end after the static destructors have run.
+struct RunningThreads {
+    std::mutex mutex;
+    std::multiset<std::string> names;
+};
+
+RunningThreads& Running()
+{
+    static RunningThreads* running = new RunningThreads();
+    return *running;
+}
 
 void ThreadBegins(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(runningMutex);
-    runningThreads.insert(name);
+    std::lock_guard<std::mutex> lock(Running().mutex);
+    Running().names.insert(name);
 }
 
 void ThreadEnds(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(runningMutex);
-    auto found = runningThreads.find(name);
-    if (found != runningThreads.end())
-        runningThreads.erase(found);
+    std::lock_guard<std::mutex> lock(Running().mutex);
+    auto found = Running().names.find(name);
+    if (found != Running().names.end())
+        Running().names.erase(found);
 }
 
 }  // namespace
 
 std::vector<std::string> Emulator::RunningHostThreads()
 {
-    std::lock_guard<std::mutex> lock(runningMutex);
-    return std::vector<std::string>(runningThreads.begin(), runningThreads.end());
+    std::lock_guard<std::mutex> lock(Running().mutex);
+    return std::vector<std::string>(Running().names.begin(), Running().names.end());
 }
 
 namespace GS {
