@@ -1,6 +1,8 @@
 // Script values to and from their tagged JSON form.
 #include "Browser/ScriptValueCoding.hpp"
 
+#include "Frameworks/NestingLimit.hpp"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -8,8 +10,6 @@
 namespace Emulator {
 
 namespace {
-
-constexpr int MaxDepth = 200;
 
 nlohmann::json EncodeDouble(double value)
 {
@@ -22,10 +22,9 @@ nlohmann::json EncodeDouble(double value)
     return {"d", value};
 }
 
+// `depth`: the arrays and objects around `value`.
 nlohmann::json Encode(const DG::JSBaseRef& value, int depth)
 {
-    if (depth > MaxDepth)
-        throw std::runtime_error("The result is nested too deeply.");
     if (value.IsNull())
         return {"u"};
     if (auto single = GS::DynamicCast<DG::JSValue>(value)) {
@@ -45,13 +44,17 @@ nlohmann::json Encode(const DG::JSBaseRef& value, int depth)
         }
         return {"u"};
     }
-    if (auto array = GS::DynamicCast<DG::JSArray>(value)) {
+    auto array = GS::DynamicCast<DG::JSArray>(value);
+    auto object = GS::DynamicCast<DG::JSObject>(value);
+    if ((array || object) && depth >= MaxNestingDepth)
+        throw std::runtime_error(NestingTooDeepText("The result"));
+    if (array) {
         nlohmann::json items = nlohmann::json::array();
         for (const DG::JSBaseRef& item : array->GetItemArray())
             items.push_back(Encode(item, depth + 1));
         return {"a", items};
     }
-    if (auto object = GS::DynamicCast<DG::JSObject>(value)) {
+    if (object) {
         nlohmann::json members = nlohmann::json::array();
         for (const auto& member : object->GetItemTable())
             members.push_back({member.first.ToUtf8(), Encode(member.second, depth + 1)});
@@ -66,10 +69,9 @@ nlohmann::json Encode(const DG::JSBaseRef& value, int depth)
     throw std::runtime_error("Malformed script value.");
 }
 
+// `depth`: the arrays and objects around `value`.
 DG::JSBaseRef Decode(const nlohmann::json& value, int depth)
 {
-    if (depth > MaxDepth)
-        throw std::runtime_error("The argument is nested too deeply.");
     if (!value.is_array() || value.empty() || !value[0].is_string())
         Malformed();
     const std::string& kind = value[0].get_ref<const std::string&>();
@@ -80,6 +82,8 @@ DG::JSBaseRef Decode(const nlohmann::json& value, int depth)
     if (value.size() != 2)
         Malformed();
     const nlohmann::json& payload = value[1];
+    if ((kind == "a" || kind == "o") && depth >= MaxNestingDepth)
+        throw std::runtime_error(NestingTooDeepText("The argument"));
     if (kind == "s" && payload.is_string())
         return GS::NewRef<DG::JSValue>(GS::UniString(payload.get<std::string>()));
     if (kind == "b" && payload.is_boolean())

@@ -2,6 +2,7 @@
 #include "HostFixture.hpp"
 
 #include "Browser/ScriptValueCoding.hpp"
+#include "Frameworks/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -44,14 +45,38 @@ TEST(ScriptValueCoding, MalformedTaggedValuesAreRefused)
     };
     for (const char* tagged : cases)
         EXPECT_THROW(Emulator::DecodeScriptValue(nlohmann::json::parse(tagged)), std::runtime_error) << tagged;
+}
 
-    std::string deep;
-    for (int i = 0; i < 500; ++i)
-        deep += R"(["a",[)";
-    deep += R"(["n"])";
-    for (int i = 0; i < 500; ++i)
-        deep += "]]";
-    EXPECT_THROW(Emulator::DecodeScriptValue(nlohmann::json::parse(deep)), std::runtime_error) << "nested too deeply";
+// `depth` arrays inside one another around a null, in the tagged form.
+std::string NestedArrays(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"(["a",[)";
+    text += R"(["n"])";
+    for (int i = 0; i < depth; ++i)
+        text += "]]";
+    return text;
+}
+
+TEST(ScriptValueCoding, NestingHasOneLimitBothWays)
+{
+    const int limit = Emulator::MaxNestingDepth;
+    const DG::JSBaseRef deepest = Emulator::DecodeScriptValue(nlohmann::json::parse(NestedArrays(limit)));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(Emulator::EncodeScriptValue(deepest).dump(), NestedArrays(limit)) << "the deepest value goes back too";
+    for (int depth : {limit + 1, 100000}) {
+        try {
+            Emulator::DecodeScriptValue(nlohmann::json::parse(NestedArrays(depth)));
+            ADD_FAILURE() << depth << " levels were taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "The argument is nested too deeply (more than 100 levels).") << depth;
+        }
+    }
+    // A result the host builds one level too deep is refused the same way.
+    auto deeper = GS::NewRef<DG::JSArray>();
+    deeper->AddItem(deepest);
+    EXPECT_THROW(Emulator::EncodeScriptValue(deeper), std::runtime_error);
 }
 
 }  // namespace

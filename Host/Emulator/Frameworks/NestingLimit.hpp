@@ -1,0 +1,20 @@
+// The one nesting limit of the host's readers of page values and JSON texts. Every reader that
+// builds a tree (script values from the page or the console, the JSON framework, project files)
+// refuses input nested deeper, so that no reader recurses further than a small, fixed depth: far
+// below what the smallest thread stack holds, also in the sanitizer builds.
+#pragma once
+
+#include <string>
+
+namespace Emulator {
+
+// Arrays and objects inside one another: a scalar has depth 0, [] depth 1, [[1]] depth 2.
+constexpr int MaxNestingDepth = 100;
+
+// The error text for a value nested deeper than MaxNestingDepth; `what` names it ("The argument").
+inline std::string NestingTooDeepText(const std::string& what)
+{
+    return what + " is nested too deeply (more than " + std::to_string(MaxNestingDepth) + " levels).";
+}
+
+}  // namespace Emulator
