@@ -4,6 +4,7 @@
 #include "Browser/BridgeShim.hpp"
 
 #include "Browser/ScriptValueCoding.hpp"
+#include "Frameworks/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,13 +19,14 @@ const bindingName = @BINDING@;
 const bridgeName = @BRIDGE@;
 const objects = @OBJECTS@;
 const blockContextMenu = @BLOCKMENU@;
+const maxDepth = @MAXDEPTH@;
+const tooDeep = @TOODEEP@;
 const send = g[bindingName];
 if (typeof send !== 'function' || Object.prototype.hasOwnProperty.call(g, bridgeName))
   return;
 try { delete g[bindingName]; } catch (e) { /* stays visible; harmless */ }
 
 const P = Promise;
-const parse = JSON.parse;
 const stringify = JSON.stringify;
 const apply = Reflect.apply;
 const defineProperty = Object.defineProperty;
@@ -46,6 +48,7 @@ function text(s) {
   return stringify(s);
 }
 
+// `depth`: the arrays and objects around `v`.
 function encode(v, outer, depth) {
   switch (typeof v) {
   case 'string': return '["s",' + text(v) + ']';
@@ -63,7 +66,7 @@ function encode(v, outer, depth) {
     if (v === null) return '["n"]';
     for (let o = outer; o !== null; o = o.up)
       if (o.v === v) throw new TypeErrorType('A cyclic value cannot be passed.');
-    if (depth > 100) throw new TypeErrorType('The value is nested too deeply.');
+    if (depth >= maxDepth) throw new TypeErrorType(tooDeep);
     const here = { v: v, up: outer };
     let out;
     if (isArray(v)) {
@@ -87,6 +90,7 @@ function member(value) {
 }
 
 // Built with defineProperty: a "__proto__" key stays a plain member and no setter of the page runs.
+// The host sends results as protocol values, not as text, so nothing is parsed here.
 function decode(t) {
   switch (t[0]) {
   case 's': case 'b': case 'i': return t[1];
@@ -121,7 +125,7 @@ defineProperty(g, bridgeName, {
     delete pending[id];
     if (!ok) { entry.reject(new ErrorType(result)); return; }
     let value;
-    try { value = decode(parse(result)); } catch (e) { entry.reject(e); return; }
+    try { value = decode(result); } catch (e) { entry.reject(e); return; }
     entry.resolve(value);
   },
   enumerable: false, writable: false, configurable: false
@@ -179,6 +183,8 @@ std::string BridgeShimSource(const std::string& bindingName, const std::string& 
     ReplaceOnce(source, "@BRIDGE@", JSStringLiteral(bridgeName));
     ReplaceOnce(source, "@OBJECTS@", list.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
     ReplaceOnce(source, "@BLOCKMENU@", blockContextMenu ? "true" : "false");
+    ReplaceOnce(source, "@MAXDEPTH@", std::to_string(MaxNestingDepth));
+    ReplaceOnce(source, "@TOODEEP@", JSStringLiteral(NestingTooDeepText("The value")));
     return source;
 }
 

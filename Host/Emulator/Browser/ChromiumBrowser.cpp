@@ -1,5 +1,6 @@
-// The Chromium browser engine: page target, script objects over one binding, origin check, the
-// main-thread hand-over of page calls, and the factory the host uses.
+// The Chromium browser engine: page target, script objects over one binding, the origin check of
+// calls, replies and call-backs, the main-thread hand-over of page calls, a fresh page for one
+// that is gone, and the factory the host uses.
 #include "Browser/ChromiumBrowser.hpp"
 
 #include "Browser/BridgeShim.hpp"
@@ -78,31 +79,56 @@ std::string ExceptionText(const json& details)
     return text;
 }
 
+// A document's URL without its query and fragment: what names one file of a file: application.
+std::string DocumentOf(const std::string& url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+// The page receives "(i, o, r)": the call's number, whether it succeeded, and the value or the
+// error's text, each as a protocol value, so the answer is escaped once, by the message itself.
+std::string SettleFunction(const std::string& bridgeName)
+{
+    return "function (i, o, r) { " + bridgeName + "(i, o, r); }";
+}
+
 }  // namespace
 
 // Shared by the engine, its listener (reader thread) and the calls it posts to the main thread.
 struct ChromiumBrowser::State {
     struct Context {
         std::string origin;
+        std::string uniqueId;  // unique across renderer processes, unlike the numeric id
+        std::string frameId;
         bool isDefault = false;
     };
+    // The page's session, copied out under the lock to be used without it.
+    struct Session {
+        std::shared_ptr<ChromiumProcess> process;
+        std::string sessionId;
+        bool Usable() const { return process && process->IsAlive() && !sessionId.empty(); }
+    };
 
-    ChromiumProcess* process = nullptr;  // valid while the engine lives; null once it is closed
-    std::string startError;
-    std::string targetId;
-    std::string sessionId;
+    std::weak_ptr<State> self;
     std::string bridgeName;
+    ProcessSource source;
 
     // Main thread only.
     std::vector<GS::Ref<DG::JSObject>> objects;
     std::string scriptId;
     bool bindingAdded = false;
     bool contextMenuEnabled = true;
+    std::string targetId;
+    int listenerId = 0;
 
     mutable std::mutex mutex;  // guards what follows
+    std::shared_ptr<ChromiumProcess> process;
+    std::string sessionId;
+    std::string startError;
     bool closed = false;
     std::string url;
-    std::string appOrigin;
+    std::string appOrigin;    // as the browser computes it for `url`; empty: no caller is honoured
+    std::string appDocument;  // the one document of a file: application; empty for a web origin
     std::string currentURL;
     bool navigationPending = false;
     bool navigationStarted = false;
@@ -111,18 +137,49 @@ struct ChromiumBrowser::State {
     int loadCount = 0;
     std::string mainFrameId;
     std::string loaderId;
-    bool crashed = false;
-    std::map<int, Context> contexts;
+    std::string goneReason;                        // why the page is gone (crashed, detached); empty while it lives
+    std::map<int, Context> contexts;               // by the session's numeric id
+    std::map<std::string, std::string> documents;  // frame id -> DocumentOf its URL
     int refused = 0;
     int honoured = 0;
+    int droppedReplies = 0;
+    int droppedCallBacks = 0;
+    int revivals = 0;
 
-    void OnEvent(const std::shared_ptr<State>& self, ChromiumProcess* source, const json& message);
-    void HandleCall(int contextId, const std::string& payload, bool allowed);
-    void Settle(int contextId, long long callId, bool ok, const std::string& text);
-    bool Usable() const { return process && process->IsAlive() && !sessionId.empty(); }
+    Session GetSession() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return {process, sessionId};
+    }
+    bool Usable() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return goneReason.empty() && Session{process, sessionId}.Usable();
+    }
+    // Under the lock: the default world of a frame that shows the web application.
+    bool IsAppContext(const Context& context) const
+    {
+        if (!context.isDefault || appOrigin.empty() || context.origin != appOrigin)
+            return false;
+        if (appDocument.empty())
+            return true;
+        auto document = documents.find(context.frameId);
+        return document != documents.end() && document->second == appDocument;
+    }
+    bool HasContext(const std::string& uniqueId) const
+    {
+        for (const auto& entry : contexts)
+            if (entry.second.uniqueId == uniqueId)
+                return true;
+        return false;
+    }
+
+    void OnEvent(ChromiumProcess* source, const json& message);
+    void HandleCall(const Context& caller, const std::string& payload, bool allowed);
+    void Settle(const std::string& uniqueId, long long callId, bool ok, json value);
 };
 
-void ChromiumBrowser::State::OnEvent(const std::shared_ptr<State>& self, ChromiumProcess* source, const json& message)
+void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& message)
 {
     const std::string method = message.value("method", std::string());
     const json params = message.value("params", json::object());
@@ -131,8 +188,10 @@ void ChromiumBrowser::State::OnEvent(const std::shared_ptr<State>& self, Chromiu
         const json context = params.value("context", json::object());
         Context entry;
         entry.origin = context.value("origin", std::string());
+        entry.uniqueId = context.value("uniqueId", std::string());
         const json aux = context.value("auxData", json::object());
         entry.isDefault = aux.value("isDefault", false);
+        entry.frameId = aux.value("frameId", std::string());
         std::lock_guard<std::mutex> lock(mutex);
         contexts[context.value("id", 0)] = entry;
     } else if (method == "Runtime.executionContextDestroyed") {
@@ -143,14 +202,18 @@ void ChromiumBrowser::State::OnEvent(const std::shared_ptr<State>& self, Chromiu
         contexts.clear();
     } else if (method == "Page.frameNavigated") {
         const json frame = params.value("frame", json::object());
+        std::lock_guard<std::mutex> lock(mutex);
+        documents[frame.value("id", std::string())] = DocumentOf(frame.value("url", std::string()));
         if (!frame.contains("parentId")) {
-            std::lock_guard<std::mutex> lock(mutex);
             mainFrameId = frame.value("id", std::string());
             loaderId = frame.value("loaderId", std::string());
             currentURL = frame.value("url", std::string());
             navigating = false;
             loaded = false;
         }
+    } else if (method == "Page.frameDetached") {
+        std::lock_guard<std::mutex> lock(mutex);
+        documents.erase(params.value("frameId", std::string()));
     } else if (method == "Page.lifecycleEvent") {
         std::lock_guard<std::mutex> lock(mutex);
         if (params.value("name", std::string()) == "load" && !navigating &&
@@ -160,30 +223,40 @@ void ChromiumBrowser::State::OnEvent(const std::shared_ptr<State>& self, Chromiu
             ++loadCount;
             wake = true;
         }
-    } else if (method == "Inspector.targetCrashed") {
+    } else if (method == "Inspector.targetCrashed" || method == "Inspector.detached") {
+        const std::string reason = method == "Inspector.targetCrashed"
+                                       ? std::string("the page crashed")
+                                       : "the page was detached (" + params.value("reason", std::string("?")) + ")";
         {
             std::lock_guard<std::mutex> lock(mutex);
-            crashed = true;
+            if (goneReason.empty())
+                goneReason = reason;
+            contexts.clear();
         }
-        std::cerr << "chromium: the page crashed\n";
+        std::cerr << "chromium: " << reason << "\n";
+        // Whoever waits for this page hears of it now, not at the end of a time-out.
+        source->FailSession(message.value("sessionId", std::string()), reason);
         wake = true;
     } else if (method == "Runtime.bindingCalled") {
         if (params.value("name", std::string()) != BindingName)
             return;
         const int contextId = params.value("executionContextId", 0);
+        Context caller;
         bool allowed = false;
         {
             // Decided here, in the order the browser reported the contexts and the call.
             std::lock_guard<std::mutex> lock(mutex);
             auto found = contexts.find(contextId);
-            allowed = found != contexts.end() && found->second.isDefault && !appOrigin.empty() &&
-                      found->second.origin == appOrigin;
+            if (found != contexts.end()) {
+                caller = found->second;
+                allowed = IsAppContext(caller);
+            }
         }
         std::weak_ptr<State> weak = self;
         std::string payload = params.value("payload", std::string());
-        Host::Get().GetEventLoop().Post([weak, contextId, payload, allowed] {
+        Host::Get().GetEventLoop().Post([weak, caller, payload, allowed] {
             if (auto state = weak.lock())
-                state->HandleCall(contextId, payload, allowed);
+                state->HandleCall(caller, payload, allowed);
         });
     }
     if (wake)
@@ -191,7 +264,7 @@ void ChromiumBrowser::State::OnEvent(const std::shared_ptr<State>& self, Chromiu
 }
 
 // Main thread.
-void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payload, bool allowed)
+void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string& payload, bool allowed)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -207,7 +280,7 @@ void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payloa
             std::lock_guard<std::mutex> lock(mutex);
             ++refused;
         }
-        Settle(contextId, callId, false, RefusedOriginText);
+        Settle(caller.uniqueId, callId, false, RefusedOriginText);
         return;
     }
     GS::UniString objectName;
@@ -221,7 +294,7 @@ void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payloa
         if (!arguments.empty())
             argument = DecodeScriptValue(arguments[0]);
     } catch (const std::exception& error) {
-        Settle(contextId, callId, false, error.what());
+        Settle(caller.uniqueId, callId, false, error.what());
         return;
     }
     {
@@ -231,98 +304,150 @@ void ChromiumBrowser::State::HandleCall(int contextId, const std::string& payloa
     // Nothing the handler raises goes past this point: the page's Promise is rejected instead.
     const InProcessBrowser::CallResult called = CallScriptFunction(objects, objectName, functionName, argument);
     if (!called.ok) {
-        Settle(contextId, callId, false, called.error);
+        Settle(caller.uniqueId, callId, false, called.error);
         return;
     }
-    std::string result;
+    json result;
     try {
-        result = EncodeScriptValue(called.value).dump(-1, ' ', true, json::error_handler_t::replace);
+        result = EncodeScriptValue(called.value);
     } catch (const std::exception& error) {
-        Settle(contextId, callId, false, error.what());
+        Settle(caller.uniqueId, callId, false, error.what());
         return;
     }
-    Settle(contextId, callId, true, result);
+    Settle(caller.uniqueId, callId, true, std::move(result));
 }
 
-void ChromiumBrowser::State::Settle(int contextId, long long callId, bool ok, const std::string& text)
+// Main thread. `value`: the tagged result when `ok`, else the error's text.
+void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, json value)
 {
-    if (!Usable())
-        return;
-    const std::string expression =
-        bridgeName + "(" + std::to_string(callId) + "," + (ok ? "true" : "false") + "," + JSStringLiteral(text) + ")";
-    // A context that went away meanwhile answers an error, which nobody needs.
-    process->Send("Runtime.evaluate", {{"expression", expression}, {"contextId", contextId}, {"silent", true}},
-                  sessionId);
-}
-
-ChromiumBrowser::ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError)
-    : state(std::make_shared<State>()), process(std::move(process))
-{
-    state->startError = std::move(startError);
-    state->bridgeName = "__dornavelBridge_" + RandomHex(16);
-    if (!this->process || !this->process->IsAlive()) {
-        if (state->startError.empty())
-            state->startError = this->process ? this->process->GetState() : "no browser process";
-        return;
-    }
-    ChromiumProcess& browser = *this->process;
-    ChromiumProcess::Reply created = browser.Call("Target.createTarget", {{"url", "about:blank"}});
-    if (!created.ok) {
-        state->startError = "cannot open a page: " + created.error;
-        return;
-    }
-    state->targetId = created.result.value("targetId", std::string());
-    ChromiumProcess::Reply attached =
-        browser.Call("Target.attachToTarget", {{"targetId", state->targetId}, {"flatten", true}});
-    if (!attached.ok) {
-        state->startError = "cannot attach to the page: " + attached.error;
-        return;
-    }
-    const std::string sessionId = attached.result.value("sessionId", std::string());
-    std::weak_ptr<State> weak = state;
-    ChromiumProcess* source = &browser;
-    listenerId = browser.AddListener(sessionId, [weak, source](const json& message) {
-        if (auto locked = weak.lock())
-            locked->OnEvent(locked, source, message);
-    });
-    for (const char* method : {"Page.enable", "Runtime.enable"}) {
-        ChromiumProcess::Reply enabled = browser.Call(method, json::object(), sessionId);
-        if (!enabled.ok) {
-            state->startError = std::string(method) + " failed: " + enabled.error;
+    Session session;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return;
+        session = {process, sessionId};
+        // The caller's document is gone (navigated, destroyed, replaced): its answer goes nowhere.
+        if (uniqueId.empty() || !HasContext(uniqueId)) {
+            ++droppedReplies;
             return;
         }
     }
-    browser.Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
-    state->process = &browser;
+    if (!session.Usable())
+        return;
+    json arguments = json::array();
+    arguments.push_back({{"value", callId}});
+    arguments.push_back({{"value", ok}});
+    json answer = json::object();
+    answer["value"] = std::move(value);
+    arguments.push_back(std::move(answer));
+    json params = json::object();
+    params["functionDeclaration"] = SettleFunction(bridgeName);
+    params["arguments"] = std::move(arguments);
+    // Chromium evaluates in exactly this context or not at all, also across renderer processes.
+    params["uniqueContextId"] = uniqueId;
+    params["silent"] = true;
+    std::weak_ptr<State> weak = self;
+    const std::size_t limit = session.process->GetMaxMessageBytes();
+    session.process->Send("Runtime.callFunctionOn", params, session.sessionId,
+                          [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
+                              auto state = weak.lock();
+                              if (!state || reply.ok)
+                                  return;
+                              if (reply.tooLarge) {
+                                  // Never sent, and this runs at once on the settling (main) thread.
+                                  state->Settle(uniqueId, callId, false,
+                                                "The answer is too large for the page (more than " +
+                                                    std::to_string(limit) + " bytes).");
+                                  return;
+                              }
+                              // The context went away between the check and the evaluation.
+                              std::lock_guard<std::mutex> lock(state->mutex);
+                              ++state->droppedReplies;
+                          });
+}
+
+ChromiumBrowser::ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError, ProcessSource source)
+    : state(std::make_shared<State>())
+{
+    state->self = state;
+    state->source = std::move(source);
+    state->startError = std::move(startError);
+    state->bridgeName = "__dornavelBridge_" + RandomHex(16);
+    if (!process || !process->IsAlive()) {
+        if (state->startError.empty())
+            state->startError = process ? process->GetState() : "no browser process";
+        return;
+    }
+    OpenTarget(process);
+}
+
+// Main thread: a fresh page target of `browser`, attached and listened to.
+bool ChromiumBrowser::OpenTarget(const std::shared_ptr<ChromiumProcess>& browser)
+{
+    auto fail = [this](const std::string& error) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->startError = error;
+        return false;
+    };
+    ChromiumProcess::Reply created = browser->Call("Target.createTarget", {{"url", "about:blank"}});
+    if (!created.ok)
+        return fail("cannot open a page: " + created.error);
+    state->targetId = created.result.value("targetId", std::string());
+    ChromiumProcess::Reply attached =
+        browser->Call("Target.attachToTarget", {{"targetId", state->targetId}, {"flatten", true}});
+    if (!attached.ok)
+        return fail("cannot attach to the page: " + attached.error);
+    const std::string sessionId = attached.result.value("sessionId", std::string());
+    std::weak_ptr<State> weak = state;
+    ChromiumProcess* source = browser.get();
+    state->listenerId = browser->AddListener(sessionId, [weak, source](const json& message) {
+        if (auto locked = weak.lock())
+            locked->OnEvent(source, message);
+    });
+    for (const char* method : {"Page.enable", "Runtime.enable"}) {
+        ChromiumProcess::Reply enabled = browser->Call(method, json::object(), sessionId);
+        if (!enabled.ok)
+            return fail(std::string(method) + " failed: " + enabled.error);
+    }
+    browser->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->process = browser;
     state->sessionId = sessionId;
+    state->startError.clear();
+    return true;
 }
 
 ChromiumBrowser::~ChromiumBrowser()
 {
+    State::Session session;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         state->closed = true;
+        session = {state->process, state->sessionId};
+        state->process.reset();
     }
-    if (process) {
-        if (listenerId != 0)
-            process->RemoveListener(listenerId);
+    if (session.process) {
+        if (state->listenerId != 0)
+            session.process->RemoveListener(state->listenerId);
         if (!state->targetId.empty())
-            process->Send("Target.closeTarget", {{"targetId", state->targetId}});
+            session.process->Send("Target.closeTarget", {{"targetId", state->targetId}});
     }
-    state->process = nullptr;
     // The state may outlive the engine for a moment in the reader thread's hands; the add-on's
     // functions go now, while its module is still loaded.
     state->objects.clear();
-    // The process stops here when this page was its last user.
-    process.reset();
+    // The process stops here when this page was its last user (outside the lock: stopping joins
+    // the reader thread, which may be waiting for it).
+    session.process.reset();
 }
 
 void ChromiumBrowser::LoadURL(const GS::UniString& url)
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->url = url.ToUtf8();
-    state->appOrigin = OriginOfURL(state->url);
-    state->navigationPending = true;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->url = url.ToUtf8();
+        state->navigationPending = true;
+    }
+    ComputeAppOrigin();
     std::weak_ptr<State> weak = state;
     // Navigate from the next turn of the loop, once the add-on has registered its script object.
     Host::Get().GetEventLoop().Post([this, weak] {
@@ -336,6 +461,58 @@ void ChromiumBrowser::LoadURL(const GS::UniString& url)
                 Go();
         }
     });
+}
+
+// Main thread: the origin of the URL as the browser computes it (scheme, host and port in their
+// canonical forms), in a world of our own so that nothing of a page can change the answer.
+void ChromiumBrowser::ComputeAppOrigin()
+{
+    std::string url;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        url = state->url;
+    }
+    std::string origin;
+    std::string document;
+    const State::Session session = state->GetSession();
+    if (session.Usable() && !url.empty()) {
+        ChromiumProcess& browser = *session.process;
+        const ChromiumProcess::Reply tree = browser.Call("Page.getFrameTree", json::object(), session.sessionId);
+        const std::string frameId =
+            tree.ok ? tree.result.value("frameTree", json::object()).value("frame", json::object()).value("id", "")
+                    : std::string();
+        const ChromiumProcess::Reply world = browser.Call(
+            "Page.createIsolatedWorld", {{"frameId", frameId}, {"worldName", "dornavel-origin"}}, session.sessionId);
+        if (world.ok) {
+            const std::string expression =
+                "(u => { try { const x = new URL(u); return [x.origin, x.protocol, x.href]; } catch (e) { return null; "
+                "} })(" +
+                JSStringLiteral(url) + ")";
+            const ChromiumProcess::Reply evaluated =
+                browser.Call("Runtime.evaluate",
+                             {{"expression", expression},
+                              {"contextId", world.result.value("executionContextId", 0)},
+                              {"returnByValue", true}},
+                             session.sessionId);
+            const json value =
+                evaluated.ok ? evaluated.result.value("result", json::object()).value("value", json()) : json();
+            if (value.is_array() && value.size() == 3 && value[0].is_string() && value[1].is_string() &&
+                value[2].is_string()) {
+                origin = value[0].get<std::string>();
+                // Every local file has the origin "file://": a file: application is its one file.
+                if (value[1].get<std::string>() == "file:")
+                    document = DocumentOf(value[2].get<std::string>());
+            }
+        }
+        if (origin.empty())
+            std::cerr << "chromium: " << url << " has no origin that calls could come from\n";
+    }
+    // An opaque origin ("null") is every sandboxed or data: frame's: nobody is honoured.
+    if (origin == "null")
+        origin.clear();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->appOrigin = origin;
+    state->appDocument = document;
 }
 
 void ChromiumBrowser::SetContextMenuEnabled(bool enabled)
@@ -356,20 +533,23 @@ void ChromiumBrowser::Go()
         state->loaded = false;
         url = state->url;
     }
+    const State::Session session = state->GetSession();
     if (!state->Usable())
         return;
-    process->Send("Page.navigate", {{"url", url}}, state->sessionId, [url](const ChromiumProcess::Reply& reply) {
-        const std::string errorText = reply.ok ? reply.result.value("errorText", std::string()) : reply.error;
-        if (!errorText.empty())
-            std::cerr << "chromium: cannot load " << url << ": " << errorText << "\n";
-    });
+    session.process->Send(
+        "Page.navigate", {{"url", url}}, session.sessionId, [url](const ChromiumProcess::Reply& reply) {
+            const std::string errorText = reply.ok ? reply.result.value("errorText", std::string()) : reply.error;
+            if (!errorText.empty())
+                std::cerr << "chromium: cannot load " << url << ": " << errorText << "\n";
+        });
 }
 
-bool ChromiumBrowser::RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object)
+// Main thread: the binding and the shim with every registered object, for documents from now on.
+bool ChromiumBrowser::InstallObjects()
 {
-    if (object == nullptr || !state->Usable())
+    const State::Session session = state->GetSession();
+    if (!state->Usable())
         return false;
-    state->objects.push_back(object);
     std::vector<ShimObject> shimObjects;
     for (const GS::Ref<DG::JSObject>& registered : state->objects) {
         ShimObject entry;
@@ -378,22 +558,32 @@ bool ChromiumBrowser::RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object
             entry.functions.push_back(function->GetName().ToUtf8());
         shimObjects.push_back(entry);
     }
-    ChromiumProcess& browser = *process;
+    ChromiumProcess& browser = *session.process;
     if (!state->bindingAdded) {
-        ChromiumProcess::Reply added = browser.Call("Runtime.addBinding", {{"name", BindingName}}, state->sessionId);
+        ChromiumProcess::Reply added = browser.Call("Runtime.addBinding", {{"name", BindingName}}, session.sessionId);
         if (!added.ok)
             return false;
         state->bindingAdded = true;
     }
     if (!state->scriptId.empty())
-        browser.Call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", state->scriptId}}, state->sessionId);
+        browser.Call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", state->scriptId}}, session.sessionId);
     const std::string source =
         BridgeShimSource(BindingName, state->bridgeName, shimObjects, !state->contextMenuEnabled);
     ChromiumProcess::Reply added =
-        browser.Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}}, state->sessionId);
+        browser.Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}}, session.sessionId);
     if (!added.ok)
         return false;
     state->scriptId = added.result.value("identifier", std::string());
+    return true;
+}
+
+bool ChromiumBrowser::RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object)
+{
+    if (object == nullptr || !state->Usable())
+        return false;
+    state->objects.push_back(object);
+    if (!InstallObjects())
+        return false;
     bool reload = false;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -404,18 +594,103 @@ bool ChromiumBrowser::RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object
             state->loaded = false;
         }
     }
-    if (reload)
-        browser.Send("Page.reload", json::object(), state->sessionId);
+    if (reload) {
+        const State::Session session = state->GetSession();
+        session.process->Send("Page.reload", json::object(), session.sessionId);
+    }
     return true;
 }
 
 bool ChromiumBrowser::ExecuteJS(const GS::UniString& script)
 {
     Go();
-    if (!state->Usable())
+    State::Session session;
+    std::string uniqueId;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->closed || !state->goneReason.empty())
+            return false;
+        session = {state->process, state->sessionId};
+        // The default world of the main frame's current document (the newest context, should an
+        // old one not have been reported destroyed yet).
+        const State::Context* top = nullptr;
+        for (const auto& entry : state->contexts)
+            if (entry.second.isDefault && entry.second.frameId == state->mainFrameId)
+                top = &entry.second;
+        if (top == nullptr || !state->IsAppContext(*top)) {
+            // Not the web application (another site, or not loaded yet): it hears nothing.
+            ++state->droppedCallBacks;
+            return false;
+        }
+        uniqueId = top->uniqueId;
+    }
+    if (!session.Usable())
         return false;
-    process->Send("Runtime.evaluate", {{"expression", script.ToUtf8()}}, state->sessionId);
+    session.process->Send("Runtime.evaluate", {{"expression", script.ToUtf8()}, {"uniqueContextId", uniqueId}},
+                          session.sessionId);
     return true;
+}
+
+void ChromiumBrowser::PanelShown()
+{
+    Revive();
+}
+
+bool ChromiumBrowser::Revive()
+{
+    State::Session old;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->closed)
+            return false;
+        old = {state->process, state->sessionId};
+        if (state->goneReason.empty() && old.Usable())
+            return true;
+    }
+    std::cerr << "chromium: the palette's page is gone (" << GetState() << "); opening a fresh one\n";
+    if (old.process) {
+        if (state->listenerId != 0)
+            old.process->RemoveListener(state->listenerId);
+        if (old.process->IsAlive() && !state->targetId.empty())
+            old.process->Send("Target.closeTarget", {{"targetId", state->targetId}});
+    }
+    state->listenerId = 0;
+    state->targetId.clear();
+    state->bindingAdded = false;
+    state->scriptId.clear();
+    std::shared_ptr<ChromiumProcess> browser = old.process && old.process->IsAlive() ? old.process : nullptr;
+    std::string error;
+    if (!browser && state->source)
+        browser = state->source(&error);
+    bool hadOrigin = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->process.reset();
+        state->sessionId.clear();
+        state->goneReason.clear();
+        state->contexts.clear();
+        state->documents.clear();
+        state->navigationPending = !state->url.empty();
+        state->navigationStarted = false;
+        state->navigating = false;
+        state->loaded = false;
+        state->mainFrameId.clear();
+        state->loaderId.clear();
+        state->currentURL.clear();
+        state->startError = browser ? std::string() : error.empty() ? "the browser is gone" : error;
+        ++state->revivals;
+        hadOrigin = !state->appOrigin.empty() || state->url.empty();
+    }
+    // The old browser stops here when nobody else holds it (outside the lock).
+    old.process.reset();
+    if (!browser || !OpenTarget(browser))
+        return false;
+    if (!hadOrigin)
+        ComputeAppOrigin();
+    if (!state->objects.empty() && !InstallObjects())
+        return false;
+    Go();
+    return state->Usable();
 }
 
 bool ChromiumBrowser::WaitForLoad(std::chrono::milliseconds timeout)
@@ -426,15 +701,16 @@ bool ChromiumBrowser::WaitForLoad(std::chrono::milliseconds timeout)
         if (!state->navigationStarted)
             return false;
     }
+    const State::Session session = state->GetSession();
     if (!state->Usable())
         return false;
-    return process->WaitUntil(
+    return session.process->WaitUntil(
                [this] {
                    std::lock_guard<std::mutex> lock(state->mutex);
-                   return state->loaded || state->crashed;
+                   return state->loaded || !state->goneReason.empty();
                },
                timeout, true) &&
-           !state->crashed;
+           state->Usable();
 }
 
 int ChromiumBrowser::GetLoadCount() const
@@ -445,27 +721,30 @@ int ChromiumBrowser::GetLoadCount() const
 
 bool ChromiumBrowser::WaitForLoadCount(int count, std::chrono::milliseconds timeout)
 {
+    const State::Session session = state->GetSession();
     if (!state->Usable())
         return false;
-    return process->WaitUntil(
-        [this, count] {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            return state->loadCount >= count;
-        },
-        timeout, true);
+    return session.process->WaitUntil(
+               [this, count] {
+                   std::lock_guard<std::mutex> lock(state->mutex);
+                   return state->loadCount >= count || !state->goneReason.empty();
+               },
+               timeout, true) &&
+           GetLoadCount() >= count;
 }
 
 ChromiumBrowser::Evaluation ChromiumBrowser::Evaluate(const std::string& expression, std::chrono::milliseconds timeout)
 {
     Go();
     Evaluation evaluation;
+    const State::Session session = state->GetSession();
     if (!state->Usable()) {
         evaluation.error = "the browser is not usable: " + GetState();
         return evaluation;
     }
-    ChromiumProcess::Reply reply =
-        process->Call("Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
-                      state->sessionId, timeout, true);
+    ChromiumProcess::Reply reply = session.process->Call(
+        "Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+        session.sessionId, timeout, true);
     if (!reply.ok) {
         evaluation.error = reply.error;
         return evaluation;
@@ -477,7 +756,7 @@ ChromiumBrowser::Evaluation ChromiumBrowser::Evaluate(const std::string& express
     const json result = reply.result.value("result", json::object());
     evaluation.ok = true;
     if (result.contains("value"))
-        evaluation.value = result["value"].dump();
+        evaluation.value = result["value"].dump(-1, ' ', false, json::error_handler_t::replace);
     else if (result.contains("unserializableValue"))
         evaluation.value = json(result["unserializableValue"].get<std::string>()).dump();
     else
@@ -487,19 +766,23 @@ ChromiumBrowser::Evaluation ChromiumBrowser::Evaluate(const std::string& express
 
 bool ChromiumBrowser::Ping()
 {
+    const State::Session session = state->GetSession();
     if (!state->Usable())
         return false;
-    return process->Call("Runtime.evaluate", {{"expression", "0"}, {"returnByValue", true}}, state->sessionId).ok;
+    return session.process->Call("Runtime.evaluate", {{"expression", "0"}, {"returnByValue", true}}, session.sessionId)
+        .ok;
 }
 
 bool ChromiumBrowser::Screenshot(const std::string& pngPath, std::string* error)
 {
     Go();
+    const State::Session session = state->GetSession();
     if (!state->Usable()) {
         *error = "the browser is not usable: " + GetState();
         return false;
     }
-    ChromiumProcess::Reply reply = process->Call("Page.captureScreenshot", {{"format", "png"}}, state->sessionId);
+    ChromiumProcess::Reply reply =
+        session.process->Call("Page.captureScreenshot", {{"format", "png"}}, session.sessionId);
     std::string bytes;
     if (!reply.ok || !DecodeBase64(reply.result.value("data", std::string()), &bytes) || bytes.empty()) {
         *error = reply.ok ? "the browser sent no picture" : reply.error;
@@ -516,13 +799,13 @@ bool ChromiumBrowser::Screenshot(const std::string& pngPath, std::string* error)
 
 std::string ChromiumBrowser::GetState() const
 {
+    std::lock_guard<std::mutex> lock(state->mutex);
     if (!state->startError.empty())
         return "failed: " + state->startError;
-    if (!process || !process->IsAlive())
-        return process ? process->GetState() : "stopped";
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->crashed)
-        return "page crashed";
+    if (!state->process || !state->process->IsAlive())
+        return state->process ? state->process->GetState() : "stopped";
+    if (!state->goneReason.empty())
+        return state->goneReason;
     return "running";
 }
 
@@ -540,7 +823,7 @@ std::string ChromiumBrowser::GetURL() const
 std::string ChromiumBrowser::GetAppOrigin() const
 {
     std::lock_guard<std::mutex> lock(state->mutex);
-    return state->appOrigin;
+    return state->appDocument.empty() ? state->appOrigin : state->appDocument;
 }
 
 int ChromiumBrowser::GetRefusedCallCount() const
@@ -553,6 +836,29 @@ int ChromiumBrowser::GetHonouredCallCount() const
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->honoured;
+}
+
+int ChromiumBrowser::GetDroppedReplyCount() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->droppedReplies;
+}
+
+int ChromiumBrowser::GetDroppedCallBackCount() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->droppedCallBacks;
+}
+
+int ChromiumBrowser::GetRevivalCount() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->revivals;
+}
+
+std::shared_ptr<ChromiumProcess> ChromiumBrowser::GetProcess() const
+{
+    return state->GetSession().process;
 }
 
 // ---- sharing one process, and the host's factory
@@ -583,7 +889,8 @@ void InstallChromiumBrowserEngine(const ChromiumOptions& options)
         std::shared_ptr<ChromiumProcess> process = AcquireChromium(options, &error);
         if (!process)
             std::cerr << "chromium: " << error << "\n";
-        auto engine = std::make_shared<ChromiumBrowser>(process, error);
+        auto engine = std::make_shared<ChromiumBrowser>(
+            process, error, [options](std::string* startError) { return AcquireChromium(options, startError); });
         if (!engine->IsUsable())
             std::cerr << "chromium: " << engine->GetState() << "\n";
         std::lock_guard<std::mutex> lock(factoryMutex);

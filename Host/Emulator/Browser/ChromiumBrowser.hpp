@@ -7,6 +7,7 @@
 #include "Emulator.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,17 @@ std::shared_ptr<ChromiumProcess> AcquireChromium(const ChromiumOptions& options,
 // Go()), because the add-on registers its object right after asking for the URL. An object that is
 // registered after the page has loaded makes the page reload, so that its scripts always see it.
 //
-// Calls are honoured only from the default world of frames of the web application's origin (the
-// origin of the URL given to LoadURL); any other caller's Promise is rejected and nothing runs.
+// Calls are honoured only from the default world of frames of the web application's origin: the
+// origin the browser itself computes for the URL given to LoadURL (a file: application is locked
+// to that one file). Any other caller's Promise is rejected and nothing runs. A reply goes only to
+// the very execution context that made the call (Chromium's system-unique context identifier);
+// when that context has gone meanwhile (navigated, destroyed, replaced), the reply is dropped and
+// counted. Call-backs (ExecuteJS) run only while the page's main frame shows the web application;
+// otherwise they are dropped and counted.
+//
+// A page that crashes or a browser that dies fails the commands waiting for it at once; the next
+// showing of the palette (PanelShown) opens a fresh page, in a fresh browser when needed, with
+// the registered objects, and loads the web application again.
 class ChromiumBrowser : public DG::BrowserEngine {
 public:
     struct Evaluation {
@@ -37,9 +47,13 @@ public:
         std::string error;  // the exception's text, when not ok
     };
 
+    // Where a fresh browser comes from when the engine's own has died. Null and *error when none.
+    using ProcessSource = std::function<std::shared_ptr<ChromiumProcess>(std::string* error)>;
+
     // Opens a page of its own in `process` (which may be null or dead: the engine then reports
-    // that state and does nothing).
-    explicit ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError = std::string());
+    // that state and does nothing until PanelShown brings a fresh one from `source`).
+    explicit ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError = std::string(),
+                             ProcessSource source = ProcessSource());
     // Closes the page; the process stops when nobody holds it any more.
     ~ChromiumBrowser() override;
 
@@ -47,6 +61,10 @@ public:
     void SetContextMenuEnabled(bool enabled) override;
     bool RegisterAsynchJSObject(const GS::Ref<DG::JSObject>& object) override;
     bool ExecuteJS(const GS::UniString& script) override;
+    // Main thread: the palette was shown. A page that crashed, or whose browser died, is replaced.
+    void PanelShown() override;
+    // Main thread: replaces a crashed or lost page as PanelShown does; true when the page is usable.
+    bool Revive();
 
     // Starts the navigation that LoadURL asked for, if it has not started yet.
     void Go();
@@ -70,16 +88,26 @@ public:
     bool IsUsable() const;
     std::string GetURL() const;
     std::string GetAppOrigin() const;
-    // Page calls refused because of their origin, and calls run (for tests and the console).
+    // Page calls refused because of their origin, calls run, replies dropped because their caller
+    // had gone, and call-backs dropped because the page was not the web application's (for tests
+    // and the console).
     int GetRefusedCallCount() const;
     int GetHonouredCallCount() const;
+    int GetDroppedReplyCount() const;
+    int GetDroppedCallBackCount() const;
+    // Pages opened after the first one (PanelShown after a crash).
+    int GetRevivalCount() const;
+    // The engine's browser process (null when it has none).
+    std::shared_ptr<ChromiumProcess> GetProcess() const;
 
     struct State;
 
 private:
+    bool OpenTarget(const std::shared_ptr<ChromiumProcess>& process);
+    bool InstallObjects();
+    void ComputeAppOrigin();
+
     std::shared_ptr<State> state;
-    std::shared_ptr<ChromiumProcess> process;
-    int listenerId = 0;
 };
 
 // Makes every browser the host creates from now on a Chromium page. Pages share one process while

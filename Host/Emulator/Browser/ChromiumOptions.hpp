@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ChromiumOptions {
     std::chrono::milliseconds startTimeout{20000};
     // Every protocol command waits at most this long for its reply.
     std::chrono::milliseconds commandTimeout{15000};
+    // The longest message the host sends to the browser (an answer to the page travels in one);
+    // a longer one fails at once with a clear error instead of being queued.
+    std::size_t maxMessageBytes = std::size_t(256) << 20;
 };
 
 }  // namespace Emulator

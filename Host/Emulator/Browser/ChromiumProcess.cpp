@@ -90,6 +90,33 @@ std::vector<std::string> BrowserArguments(const ChromiumOptions& options, const 
     return args;
 }
 
+// The browser's environment: ours, with every folder it would write to outside its profile (home,
+// configuration with the crash-report settings, caches, temporary files) moved into the profile.
+std::vector<std::string> BrowserEnvironment(const std::string& profileDir)
+{
+    const std::vector<std::pair<std::string, std::string>> moved = {
+        {"HOME", profileDir + "/home"},
+        {"XDG_CONFIG_HOME", profileDir + "/config"},
+        {"XDG_CACHE_HOME", profileDir + "/cache"},
+        {"XDG_DATA_HOME", profileDir + "/data"},
+        {"XDG_STATE_HOME", profileDir + "/state"},
+        {"TMPDIR", profileDir + "/tmp"},
+    };
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::none_of(moved.begin(), moved.end(), [&](const auto& pair) { return pair.first == name; }))
+            environment.push_back(text);
+    }
+    for (const auto& [name, folder] : moved) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        environment.push_back(name + "=" + folder);
+    }
+    return environment;
+}
+
 void CloseFd(int& fd)
 {
     if (fd >= 0)
@@ -126,38 +153,6 @@ bool ProcessGroupHasLiveMembers(pid_t group)
     return false;
 }
 
-std::string OriginOfURL(const std::string& url)
-{
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos || schemeEnd == 0)
-        return std::string();
-    std::string scheme = url.substr(0, schemeEnd);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (scheme == "file")
-        return "file://";
-    const std::size_t hostStart = schemeEnd + 3;
-    // The browser ends the host of a web URL at a backslash too, so the origin must as well.
-    const bool web = scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss";
-    std::size_t hostEnd = url.find_first_of(web ? "/?#\\" : "/?#", hostStart);
-    std::string authority =
-        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string::npos)
-        authority = authority.substr(at + 1);
-    std::transform(authority.begin(), authority.end(), authority.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    if (authority.empty())
-        return std::string();
-    // The default port is not part of the origin's text.
-    const std::size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
-        if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443") || port.empty())
-            authority = authority.substr(0, colon);
-    }
-    return scheme + "://" + authority;
-}
-
 ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) : options(options) {}
 
 std::shared_ptr<ChromiumProcess> ChromiumProcess::Start(const ChromiumOptions& options, std::string* error)
@@ -188,8 +183,10 @@ bool ChromiumProcess::Launch(std::string* error)
         *error = "no executable browser at " + options.binary;
         return false;
     }
-    char profileTemplate[] = "/tmp/dornavel-chromium-XXXXXX";
-    if (!mkdtemp(profileTemplate)) {
+    std::error_code tempError;
+    std::string profileTemplate =
+        (std::filesystem::temp_directory_path(tempError) / "dornavel-chromium-XXXXXX").string();
+    if (tempError || !mkdtemp(profileTemplate.data())) {
         *error = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
         return false;
     }
@@ -200,6 +197,11 @@ bool ChromiumProcess::Launch(std::string* error)
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = BrowserEnvironment(profileDir);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
 
     int commandPipe[2] = {-1, -1};  // host writes, browser reads on fd 3
     int eventPipe[2] = {-1, -1};    // browser writes on fd 4, host reads
@@ -246,7 +248,7 @@ bool ChromiumProcess::Launch(std::string* error)
             for (long fd = 5; fd < maxFd; ++fd)
                 close(int(fd));
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     const int forkErrno = errno;
@@ -258,6 +260,8 @@ bool ChromiumProcess::Launch(std::string* error)
     close(eventPipe[1]);
     toBrowser = commandPipe[1];
     fromBrowser = eventPipe[0];
+    // The writer waits in poll, never in write: Stop can always end it.
+    fcntl(toBrowser, F_SETFL, fcntl(toBrowser, F_GETFL) | O_NONBLOCK);
     wakeRead = wakePipe[0];
     wakeWrite = wakePipe[1];
     if (child < 0) {
@@ -272,6 +276,7 @@ bool ChromiumProcess::Launch(std::string* error)
         Registry().insert(this);
     }
     reader = std::thread([this] { ReadLoop(); });
+    writer = std::thread([this] { WriteLoop(); });
     return true;
 }
 
@@ -284,24 +289,81 @@ ChromiumProcess::~ChromiumProcess()
     Stop();
 }
 
-bool ChromiumProcess::WriteMessage(const std::string& text)
+bool ChromiumProcess::Enqueue(std::string text, std::string* error, bool* tooLarge)
 {
-    std::lock_guard<std::mutex> lock(writeMutex);
-    if (toBrowser < 0)
+    if (text.size() > options.maxMessageBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        *error = "the message to the browser is too large (" + std::to_string(text.size()) + " bytes, at most " +
+                 std::to_string(options.maxMessageBytes) + ")";
         return false;
-    const char* data = text.c_str();
-    std::size_t left = text.size() + 1;  // with the terminating NUL
-    while (left > 0) {
-        const ssize_t written = write(toBrowser, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (!alive || writerStopping) {
+            *error = "the browser is not running";
             return false;
         }
-        data += written;
-        left -= std::size_t(written);
+        text.push_back('\0');
+        queuedBytes += text.size();
+        outgoing.push_back(std::move(text));
     }
+    queued.notify_one();
     return true;
+}
+
+std::size_t ChromiumProcess::GetQueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return queuedBytes;
+}
+
+void ChromiumProcess::WriteLoop()
+{
+    for (;;) {
+        std::string message;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            queued.wait(lock, [this] { return writerStopping || !outgoing.empty(); });
+            if (writerStopping)
+                return;
+            message = std::move(outgoing.front());
+            outgoing.pop_front();
+        }
+        std::size_t written = 0;
+        bool failed = false;
+        while (written < message.size() && !failed) {
+            const ssize_t count = write(toBrowser, message.data() + written, message.size() - written);
+            if (count >= 0) {
+                written += std::size_t(count);
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                failed = true;
+                break;
+            }
+            // The pipe is full: wait until the browser reads, or until Stop.
+            pollfd fds[2] = {{toBrowser, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                failed = true;
+            else if (fds[1].revents != 0)
+                return;
+            else if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                failed = true;
+        }
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queuedBytes -= message.size();
+        if (failed) {
+            // The browser closed its end: the reader sees it go and fails what waits.
+            for (const std::string& dropped : outgoing)
+                queuedBytes -= dropped.size();
+            outgoing.clear();
+            writerStopping = true;
+            return;
+        }
+    }
 }
 
 void ChromiumProcess::Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
@@ -316,12 +378,15 @@ void ChromiumProcess::Send(const std::string& method, const nlohmann::json& para
         id = nextId++;
         if (onReply && alive) {
             auto entry = std::make_shared<Pending>();
+            entry->sessionId = sessionId;
             entry->handler = std::move(onReply);
             pending[id] = entry;
         }
     }
     message["id"] = id;
-    if (!alive || !WriteMessage(message.dump())) {
+    std::string error = "the browser is not running";
+    bool tooLarge = false;
+    if (!alive || !Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge)) {
         std::shared_ptr<Pending> entry;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -331,15 +396,13 @@ void ChromiumProcess::Send(const std::string& method, const nlohmann::json& para
                 pending.erase(found);
             }
         }
-        if (entry && entry->handler) {
-            Reply failed;
-            failed.error = "the browser is not running";
+        Reply failed;
+        failed.error = error;
+        failed.tooLarge = tooLarge;
+        if (entry && entry->handler)
             entry->handler(failed);
-        } else if (onReply) {
-            Reply failed;
-            failed.error = "the browser is not running";
+        else if (onReply)
             onReply(failed);
-        }
     }
 }
 
@@ -361,13 +424,17 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
             return entry->reply;
         }
         id = nextId++;
+        entry->sessionId = sessionId;
         pending[id] = entry;
     }
     message["id"] = id;
-    if (!WriteMessage(message.dump())) {
+    std::string error;
+    bool tooLarge = false;
+    if (!Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge)) {
         std::lock_guard<std::mutex> lock(mutex);
         pending.erase(id);
-        entry->reply.error = "cannot write to the browser";
+        entry->reply.error = error;
+        entry->reply.tooLarge = tooLarge;
         return entry->reply;
     }
     const bool done = WaitUntil(
@@ -384,6 +451,29 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
         return late;
     }
     return entry->reply;
+}
+
+void ChromiumProcess::FailSession(const std::string& sessionId, const std::string& reason)
+{
+    std::vector<std::shared_ptr<Pending>> failed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->second->sessionId == sessionId) {
+                it->second->done = true;
+                it->second->reply.ok = false;
+                it->second->reply.error = reason;
+                failed.push_back(it->second);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& entry : failed)
+        if (entry->handler)
+            entry->handler(entry->reply);
+    WakeWaiters();
 }
 
 bool ChromiumProcess::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, bool pumpMainLoop)
@@ -611,12 +701,18 @@ void ChromiumProcess::Stop()
         ssize_t ignored = write(wakeWrite, &wake, 1);
         (void)ignored;
     }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        writerStopping = true;
+        outgoing.clear();
+        queuedBytes = 0;
+    }
+    queued.notify_all();
+    if (writer.joinable())
+        writer.join();
     if (reader.joinable())
         reader.join();
-    {
-        std::lock_guard<std::mutex> lock(writeMutex);
-        CloseFd(toBrowser);
-    }
+    CloseFd(toBrowser);
     if (pid > 0) {
         if (!Reap(std::chrono::milliseconds(2000))) {
             kill(-pid, SIGTERM);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,15 +19,18 @@
 
 namespace Emulator {
 
-// Commands may be sent from any thread; each message is written whole under a lock. The reader
-// thread completes waiting commands and hands events to the listeners; listeners run on the reader
-// thread and must never block (least of all on the main thread).
+// Commands may be sent from any thread and never block the sender: messages wait in a queue that a
+// writer thread of its own writes whole, in order, to the browser's pipe, so a browser that stops
+// reading stalls only that thread. The reader thread completes waiting commands and hands events
+// to the listeners; listeners run on the reader thread and must never block (least of all on the
+// main thread).
 class ChromiumProcess {
 public:
     struct Reply {
         bool ok = false;
         nlohmann::json result;  // the command's "result" when ok
         std::string error;      // the protocol's error message, or why no reply came
+        bool tooLarge = false;  // never sent: the message is longer than the options allow
     };
     using Listener = std::function<void(const nlohmann::json& message)>;
     using ReplyHandler = std::function<void(const Reply& reply)>;
@@ -40,7 +44,7 @@ public:
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
     // Any thread. Fire and forget; `onReply`, when given, runs on the reader thread (or at once
-    // with a failed reply when the browser is gone).
+    // with a failed reply when the browser is gone or the message is too large).
     void Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
               ReplyHandler onReply = ReplyHandler());
     // Any thread: sends and waits for the reply, at most `timeout` (the options' command time-out
@@ -58,6 +62,7 @@ public:
     // "running", or why the browser is gone.
     std::string GetState() const;
     pid_t GetPid() const { return pid; }
+    std::size_t GetMaxMessageBytes() const { return options.maxMessageBytes; }
     // The fresh profile folder (--user-data-dir), removed by Stop.
     const std::string& GetProfileDir() const { return profileDir; }
 
@@ -70,18 +75,25 @@ public:
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, bool pumpMainLoop = false);
     // Wakes WaitUntil callers after a state change made outside a reply.
     void WakeWaiters();
+    // Fails at once every command of `sessionId` still waiting for its reply (its page is gone).
+    void FailSession(const std::string& sessionId, const std::string& reason);
+    // Bytes of messages queued and not yet written (for tests and diagnostics).
+    std::size_t GetQueuedBytes() const;
 
 private:
     explicit ChromiumProcess(const ChromiumOptions& options);
     bool Launch(std::string* error);
     void ReadLoop();
+    void WriteLoop();
+    // Queues one message; false when the browser is gone or the message is too large (*error).
+    bool Enqueue(std::string text, std::string* error, bool* tooLarge = nullptr);
     void Dispatch(const std::string& text);
     void Died(const std::string& reason);
     bool Reap(std::chrono::milliseconds timeout);
-    bool WriteMessage(const std::string& text);
     std::string ReadLogTail() const;
 
     struct Pending {
+        std::string sessionId;
         bool done = false;
         Reply reply;
         ReplyHandler handler;
@@ -95,11 +107,17 @@ private:
     int wakeRead = -1;  // self-pipe: Stop interrupts the reader's poll
     int wakeWrite = -1;
     std::thread reader;
+    std::thread writer;
     std::atomic<bool> alive{false};
     std::atomic<bool> stopping{false};
     std::atomic<int> mainThreadWaiters{0};
 
-    std::mutex writeMutex;  // one whole message at a time
+    // The writer's queue: whole messages, each with its terminating NUL.
+    mutable std::mutex queueMutex;
+    std::condition_variable queued;
+    std::deque<std::string> outgoing;
+    std::size_t queuedBytes = 0;
+    bool writerStopping = false;
     // Taken first by waiters and alone by wakers, so that a waiter's condition may take any lock.
     std::mutex waitMutex;
     std::condition_variable changed;
@@ -117,9 +135,5 @@ private:
 
 // True while a process of the group has not ended (a zombie has ended; its parent reaps it).
 bool ProcessGroupHasLiveMembers(pid_t group);
-
-// The origin ("scheme://host[:port]") of an absolute URL, the way the browser reports it; "file://"
-// for file URLs; empty when the URL has none.
-std::string OriginOfURL(const std::string& url);
 
 }  // namespace Emulator

@@ -18,6 +18,8 @@ public:
     virtual bool RegisterAsynchJSObject(const GS::Ref<JSObject>& object) = 0;
     // Any thread (the browser item itself admits the main thread only).
     virtual bool ExecuteJS(const GS::UniString& script) = 0;
+    // Main thread: the palette that holds the browser was shown.
+    virtual void PanelShown() {}
 };
 }  // namespace DG
 

@@ -28,6 +28,16 @@ DG::BrowserEngine& FrameworkAccess::GetEngine(const DG::BrowserBase& browser)
     return *browser.engine;
 }
 
+void FrameworkAccess::NotifyBrowsersShown(const DG::Panel& panel)
+{
+    // An engine may be replaced meanwhile, never an item: a copy of the list serves.
+    const GS::Array<DG::Item*> items = panel.items;
+    for (DG::Item* item : items) {
+        if (auto* browser = dynamic_cast<DG::BrowserBase*>(item))
+            browser->engine->PanelShown();
+    }
+}
+
 const GS::Array<DG::Item*>& FrameworkAccess::GetItems(const DG::Panel& panel)
 {
     return panel.items;

@@ -20,6 +20,8 @@ public:
     static bool IsMovingOrResizing(const DG::Panel& panel);
 
     static DG::BrowserEngine& GetEngine(const DG::BrowserBase& browser);
+    // Tells the engine of every browser item of `panel` that the panel was shown.
+    static void NotifyBrowsersShown(const DG::Panel& panel);
 
     // The items of a panel, in the order they were made.
     static const GS::Array<DG::Item*>& GetItems(const DG::Panel& panel);

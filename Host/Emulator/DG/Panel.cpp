@@ -363,6 +363,8 @@ void Palette::Show(Int32 refCon)
     }
     host.ui.lastShowRefCon = refCon;
     visible = true;
+    // A browser whose page has gone comes back when its window is shown again.
+    Emulator::FrameworkAccess::NotifyBrowsersShown(*this);
 }
 
 void Palette::Hide()

@@ -462,27 +462,4 @@ TEST(ChromiumStart, ABrowserThatCannotStartIsReportedAtOnce)
     }
 }
 
-TEST(ChromiumOrigin, OriginOfTheWebApplicationURL)
-{
-    struct Case {
-        const char* url;
-        const char* origin;
-    };
-    const Case cases[] = {
-        {"http://127.0.0.1:8080/index.html", "http://127.0.0.1:8080"},
-        {"HTTP://LocalHost:8080/a?b#c", "http://localhost:8080"},
-        {"http://127.0.0.1:80/", "http://127.0.0.1"},  // default port is not written
-        {"https://app.example.com:443/x", "https://app.example.com"},
-        {"https://app.example.com:8443", "https://app.example.com:8443"},
-        {"http://user:secret@127.0.0.1:81/", "http://127.0.0.1:81"},  // no credentials
-        {"http://[::1]:8000/", "http://[::1]:8000"},
-        {R"(http://evil.test\@127.0.0.1:81/)", "http://evil.test"},  // the host ends at the backslash
-        {"file:///srv/webapp/index.html", "file://"},
-        {"about:blank", ""},
-        {"no url", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Emulator::OriginOfURL(c.url), c.origin) << c.url;
-}
-
 }  // namespace
