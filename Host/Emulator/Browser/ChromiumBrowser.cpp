@@ -224,9 +224,12 @@ void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& messag
             wake = true;
         }
     } else if (method == "Inspector.targetCrashed" || method == "Inspector.detached") {
-        const std::string reason = method == "Inspector.targetCrashed"
-                                       ? std::string("the page crashed")
-                                       : "the page was detached (" + params.value("reason", std::string("?")) + ")";
+        // A renderer that dies may be reported either way, depending on who notices first.
+        const std::string detail = params.value("reason", std::string());
+        const std::string reason =
+            method == "Inspector.targetCrashed" || detail.find("process gone") != std::string::npos
+                ? std::string("the page crashed")
+                : "the page was closed (" + detail + ")";
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (goneReason.empty())
