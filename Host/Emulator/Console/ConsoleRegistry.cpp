@@ -1,5 +1,6 @@
 // The registry of options, hooks and commands, and the script-object caller behind `call`.
 #include "ConsoleRegistry.hpp"
+#include "ShutdownSignals.hpp"
 
 #include <cctype>
 
@@ -134,7 +135,10 @@ ScriptCallResult CallScriptFunction(const std::string& objectName, const std::st
 
 bool RunEventLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    return Emulator::Host::Get().GetEventLoop().RunUntil(done, timeout);
+    // A shutdown signal ends the wait: the console quits after the running command.
+    Emulator::Host::Get().GetEventLoop().RunUntil([&done] { return done() || ShutdownSignals::Received() != 0; },
+                                                  timeout);
+    return done();
 }
 
 CommandLine SplitCommandLine(const std::string& line)

@@ -2,8 +2,11 @@
 // then answers one command a line from standard input with one JSON line on standard output.
 //
 // Threads: the main thread runs the host's event loop and every command; the reader thread only
-// reads standard input and hands each line to the main thread.
+// reads standard input and hands each line to the main thread; the signal thread turns SIGINT,
+// SIGTERM and SIGHUP into a quit on the main thread.
 #include "ConsoleRegistry.hpp"
+#include "LineSplitter.hpp"
+#include "ShutdownSignals.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +15,10 @@
 #include <deque>
 #include <filesystem>
 #include <iostream>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Console {
 
@@ -106,17 +111,24 @@ private:
     FILE* file = nullptr;
 };
 
+// One item of input for the main thread.
+struct InputLine {
+    enum Kind { Command, TooLong, End };
+    Kind kind = Command;
+    std::string text;
+};
+
 // Reads standard input on its own thread and hands each line to the main thread.
 class InputReader {
 public:
-    using LineHandler = std::function<void(std::optional<std::string> line)>;  // nullopt: end of input
+    using LineHandler = std::function<void(InputLine line)>;
 
     explicit InputReader(LineHandler onLine) : onLine(std::move(onLine)) {}
     ~InputReader() { Stop(); }
 
     bool Start()
     {
-        if (pipe(stopPipe) != 0)
+        if (pipe2(stopPipe, O_CLOEXEC) != 0)
             return false;
         thread = std::thread([this] { Read(); });
         return true;
@@ -136,8 +148,11 @@ public:
 private:
     void Read()
     {
-        std::string pending;
-        char buffer[4096];
+        LineSplitter splitter;
+        const LineSplitter::LineHandler hand = [this](LineSplitter::Line line) {
+            onLine(InputLine{line.tooLong ? InputLine::TooLong : InputLine::Command, std::move(line.text)});
+        };
+        std::vector<char> buffer(std::size_t(1) << 16);
         for (;;) {
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
             if (poll(fds, 2, -1) < 0) {
@@ -147,24 +162,15 @@ private:
             }
             if (fds[1].revents != 0)
                 return;  // stopping: the main thread no longer listens
-            const ssize_t count = read(STDIN_FILENO, buffer, sizeof(buffer));
+            const ssize_t count = read(STDIN_FILENO, buffer.data(), buffer.size());
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
                 break;
-            pending.append(buffer, std::size_t(count));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                onLine(std::move(line));
-            }
+            splitter.Feed(buffer.data(), std::size_t(count), hand);
         }
-        if (!pending.empty())
-            onLine(pending);
-        onLine(std::nullopt);
+        splitter.Finish(hand);
+        onLine(InputLine{InputLine::End, std::string()});
     }
 
     LineHandler onLine;
@@ -179,7 +185,7 @@ public:
     CommandQueue(Context& context, AnswerStream& answers) : context(context), answers(answers) {}
 
     // Reader thread.
-    void Add(std::optional<std::string> line)
+    void Add(InputLine line)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -195,7 +201,7 @@ public:
             return;  // posted while a command runs the loop: it continues after that command
         running = true;
         while (!context.quitRequested) {
-            std::optional<std::string> line;
+            InputLine line;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (lines.empty())
@@ -203,11 +209,16 @@ public:
                 line = std::move(lines.front());
                 lines.pop_front();
             }
-            if (!line) {
+            if (line.kind == InputLine::End) {
                 context.quitRequested = true;  // end of input ends the console as "quit" does
                 break;
             }
-            Run(*line);
+            if (line.kind == InputLine::TooLong)
+                answers.Write(
+                    {{"ok", false},
+                     {"error", "the line is longer than " + std::to_string(MaxLineBytes) + " bytes; it was skipped"}});
+            else
+                Run(line.text);
         }
         running = false;
     }
@@ -237,29 +248,45 @@ private:
     Context& context;
     AnswerStream& answers;
     std::mutex mutex;
-    std::deque<std::optional<std::string>> lines;
+    std::deque<InputLine> lines;
     bool running = false;  // main thread only
 };
 
-std::string MakeFreshFolder(const char* purpose)
-{
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(ProgramName) + "-")).string() + purpose + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw CommandError(std::string("cannot create a ") + purpose + " folder: " + std::strerror(errno));
-    return pattern;
-}
+// The folders the console made because no option named them; they go when the console ends.
+class DefaultFolders {
+public:
+    ~DefaultFolders()
+    {
+        for (const std::string& folder : folders) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+
+    std::string Make(const char* purpose)
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(ProgramName) + "-")).string() + purpose + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw CommandError(std::string("cannot create a ") + purpose + " folder: " + std::strerror(errno));
+        folders.push_back(pattern);
+        return pattern;
+    }
+
+private:
+    std::vector<std::string> folders;
+};
 
 // Folders, language and resources, from the settings.
-void PrepareHost(Context& context)
+void PrepareHost(Context& context, DefaultFolders& defaults)
 {
     Settings& settings = context.settings;
     Emulator::Host& host = context.host;
     host.ui.printAlerts = true;
     if (settings.dataRoot.empty())
-        settings.dataRoot = MakeFreshFolder("data");
+        settings.dataRoot = defaults.Make("data");
     if (settings.tempRoot.empty())
-        settings.tempRoot = MakeFreshFolder("temp");
+        settings.tempRoot = defaults.Make("temp");
     host.environment.SetDataRoot(settings.dataRoot);
     host.environment.SetTempRoot(settings.tempRoot);
     if (!settings.language.empty())
@@ -278,6 +305,12 @@ int Run(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv))
         return 2;
+    // Before any thread starts, so that every thread inherits the blocked signals.
+    ShutdownSignals signals;
+    if (!signals.Block()) {
+        std::cerr << ProgramName << ": cannot take over SIGINT, SIGTERM and SIGHUP: " << std::strerror(errno) << "\n";
+        return 1;
+    }
 
     Emulator::Host& host = Emulator::Host::Get();
     host.GetEventLoop().AdoptCurrentThread();
@@ -289,8 +322,9 @@ int Run(int argc, char** argv)
         std::cerr << ProgramName << ": cannot set up standard output: " << std::strerror(errno) << "\n";
         return 1;
     }
+    DefaultFolders defaults;
     try {
-        PrepareHost(context);
+        PrepareHost(context, defaults);
         for (const StartHook& hook : StartHooks())
             hook(context);
     } catch (const std::exception& e) {
@@ -316,12 +350,19 @@ int Run(int argc, char** argv)
               << context.settings.tempRoot << "\n";
 
     CommandQueue queue(context, answers);
-    InputReader reader([&queue](std::optional<std::string> line) { queue.Add(std::move(line)); });
+    InputReader reader([&queue](InputLine line) { queue.Add(std::move(line)); });
     if (!reader.Start()) {
         std::cerr << ProgramName << ": cannot start reading standard input\n";
         module.Unload();
         return 1;
     }
+    // A signal ends the console as "quit" does, after the command that runs.
+    signals.Watch([&host, &context](int signal) {
+        host.GetEventLoop().Post([&context, signal] {
+            std::cerr << ProgramName << ": " << strsignal(signal) << ": quitting\n";
+            context.quitRequested = true;
+        });
+    });
     while (!context.quitRequested)
         host.GetEventLoop().RunUntil([&context] { return context.quitRequested; }, std::chrono::hours(1));
     reader.Stop();
@@ -347,5 +388,9 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return Console::Run(argc, argv);
+    const int status = Console::Run(argc, argv);
+    // Folders and browsers are gone by now; a signal that ended the console ends it as that
+    // signal, so that whoever sent it sees so.
+    Console::ShutdownSignals::RaiseReceived();
+    return status;
 }

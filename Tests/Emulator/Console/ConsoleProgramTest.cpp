@@ -1,166 +1,20 @@
 // The console program as its users drive it: commands on standard input, one JSON answer a line
 // on standard output, on the sample project with the built add-on.
-#include "HostFixture.hpp"
+#include "ConsoleProcess.hpp"
 #include "ServiceStandIn.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using Json = nlohmann::json;
 
-const std::string SampleProject = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
-constexpr std::chrono::seconds AnswerTimeout(30);
-
-// dornavel-host as a child process with its standard input and output on pipes; standard error
-// is left to the test's own, where alerts and diagnostics belong.
-class ConsoleProcess {
-public:
-    explicit ConsoleProcess(std::vector<std::string> extraArguments = {})
-        : data("dornavel-console-data"), temp("dornavel-console-temp")
-    {
-        std::vector<std::string> arguments = {DORNAVEL_BIN_DIR "/dornavel-host",
-                                              "--project",
-                                              SampleProject,
-                                              "--data-root",
-                                              data.Path(),
-                                              "--temp-root",
-                                              temp.Path()};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        // Close-on-exec: another console started meanwhile must not hold this one's pipes open.
-        int input[2], output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            for (int fd : {input[0], input[1], output[0], output[1]})
-                close(fd);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(input[0]);
-        close(output[1]);
-        toChild = input[1];
-        fromChild = output[0];
-        signal(SIGPIPE, SIG_IGN);
-    }
-
-    ~ConsoleProcess()
-    {
-        CloseInput();
-        if (fromChild >= 0)
-            close(fromChild);
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    bool Started() const { return pid > 0; }
-    const std::string& DataRoot() const { return data.Path(); }
-    const std::string& TempRoot() const { return temp.Path(); }
-
-    void Send(const std::string& text) { ASSERT_EQ(write(toChild, text.data(), text.size()), ssize_t(text.size())); }
-
-    void CloseInput()
-    {
-        if (toChild >= 0)
-            close(toChild);
-        toChild = -1;
-    }
-
-    // The next line of standard output; empty when none came in time or the output ended.
-    std::string ReadLine()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
-        for (;;) {
-            const std::size_t end = pending.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                return line;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return std::string();
-            pollfd fd = {fromChild, POLLIN, 0};
-            const int ready = poll(&fd, 1, int(left.count()));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return std::string();
-            char buffer[4096];
-            const ssize_t count = read(fromChild, buffer, sizeof(buffer));
-            if (count <= 0)
-                return std::string();
-            pending.append(buffer, std::size_t(count));
-        }
-    }
-
-    // Sends one command and parses its answer (null when none came or it is not JSON).
-    Json Command(const std::string& command)
-    {
-        Send(command + "\n");
-        const std::string line = ReadLine();
-        Json answer = Json::parse(line, nullptr, false);
-        return answer.is_discarded() ? Json() : answer;
-    }
-
-    // Waits for the process to end; its exit status, or -1 on a time-out or a signal.
-    int WaitForExit()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            // Nothing to wait on but the child itself: poll its output for the end meanwhile.
-            pollfd fd = {fromChild, POLLIN, 0};
-            poll(&fd, 1, 50);
-            char buffer[4096];
-            if ((fd.revents & POLLIN) != 0) {
-                const ssize_t count = read(fromChild, buffer, sizeof(buffer));
-                if (count > 0)
-                    pending.append(buffer, std::size_t(count));
-            }
-        }
-        return -1;
-    }
-
-    // What standard output held beyond the answers read so far.
-    const std::string& Unread() const { return pending; }
-
-private:
-    HostTesting::TemporaryFolder data;
-    HostTesting::TemporaryFolder temp;
-    pid_t pid = -1;
-    int toChild = -1;
-    int fromChild = -1;
-    bool exited = false;
-    std::string pending;
-};
+const std::string SampleProject = SampleProjectPath();
 
 TEST(ConsoleProgram, MenuTogglesThePaletteAndEveryCommandAnswersOneLine)
 {
