@@ -2,6 +2,10 @@
 // the host's selection, and a page of another origin is refused.
 #include "EndToEndSupport.hpp"
 
+#include "Browser/ChromiumProcess.hpp"
+
+#include <csignal>
+
 namespace {
 
 using nlohmann::json;
@@ -70,6 +74,31 @@ DORNAPI.AlertAPI('from elsewhere').then(v => parent.postMessage(['resolved', v],
     EXPECT_EQ(answer, json::array({"rejected", "Calls are accepted only from the web application's origin."}));
     EXPECT_TRUE(host.ui.alerts.empty()) << "the refused call must not reach the host";
     EXPECT_EQ(page->GetRefusedCallCount(), 1);
+}
+
+TEST_F(EndToEndTest, ThePaletteShownAfterItsPageCrashedShowsTheWebAppAgain)
+{
+    OpenPalette();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Eval("DORNAPI.AddComponent(true)"), json(true));
+    // Only this program's browser: its renderers.
+    for (pid_t renderer : ChromiumTesting::RendererProcesses(page->GetProcess()->GetPid()))
+        ::kill(renderer, SIGKILL);
+    ASSERT_TRUE(page->GetProcess()->WaitUntil([&] { return !page->IsUsable(); }, std::chrono::seconds(20)));
+    const Emulator::ChromiumBrowser::Evaluation call = page->Evaluate("DORNAPI.GetApplicationInfo()");
+    EXPECT_FALSE(call.ok);
+    EXPECT_EQ(call.error, "the browser is not usable: the page crashed");
+
+    // Hiding and showing the palette as the user would: the menu command, twice.
+    ASSERT_EQ(host.ChooseMenuItem(32500, 1), NoError);
+    ASSERT_EQ(host.ChooseMenuItem(32500, 1), NoError);
+    ASSERT_TRUE(page->WaitForLoad()) << page->GetState();
+    EXPECT_EQ(Eval("DORNAPI.GetApplicationInfo()"), json("en," + serviceURL + "/,0.44.0.58128,23"));
+    EXPECT_EQ(Eval("typeof calledBack"), json("object")) << "the web application itself";
+    // The add-on's own state lives on: the selection is still followed, in the fresh page.
+    ASSERT_EQ(Eval("window.selectionSeen = DornavelApp.nextSelection(); 0"), json(0));
+    host.UserSelect({});
+    EXPECT_EQ(Eval("selectionSeen"), json::array());
 }
 
 }  // namespace

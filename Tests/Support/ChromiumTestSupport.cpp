@@ -3,6 +3,10 @@
 
 #include "Browser/ChromiumProcess.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 namespace ChromiumTesting {
 
 Emulator::ChromiumOptions TestOptions()
@@ -25,6 +29,38 @@ std::shared_ptr<Emulator::ChromiumProcess> SharedBrowser(std::string* error)
     if (error)
         *error = startError;
     return process;
+}
+
+std::vector<pid_t> RendererProcesses(pid_t group)
+{
+    std::vector<pid_t> renderers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(statFile, stat))
+            continue;
+        const std::size_t close = stat.rfind(')');
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (close == std::string::npos ||
+            std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &processGroup) != 3 ||
+            processGroup != long(group) || state == 'Z')
+            continue;
+        std::ifstream cmdlineFile(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(cmdlineFile)), std::istreambuf_iterator<char>());
+        // Chromium rewrites its helpers' command lines as one text, the arguments apart by blanks.
+        const std::string flag = "--type=renderer";
+        const std::size_t at = cmdline.find(flag);
+        const std::size_t after = at + flag.size();
+        if (at != std::string::npos && (after == cmdline.size() || cmdline[after] == ' ' || cmdline[after] == '\0'))
+            renderers.push_back(pid_t(std::stol(name)));
+    }
+    return renderers;
 }
 
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder)

@@ -9,12 +9,17 @@
 
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace ChromiumTesting {
 
 Emulator::ChromiumOptions TestOptions();
 // Started at first use, stopped when the program ends. Null (and the reason) when it cannot start.
 std::shared_ptr<Emulator::ChromiumProcess> SharedBrowser(std::string* error = nullptr);
+
+// The renderer processes (the pages' processes) of the browser whose process group is `group`.
+std::vector<pid_t> RendererProcesses(pid_t group);
 
 // A static server that has started, or a test failure.
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder = std::string());

@@ -186,7 +186,11 @@ bool ChromiumProcess::Launch(std::string* error)
     std::error_code tempError;
     std::string profileTemplate =
         (std::filesystem::temp_directory_path(tempError) / "dornavel-chromium-XXXXXX").string();
-    if (tempError || !mkdtemp(profileTemplate.data())) {
+    // The browser's temporary folder is its profile, where it makes the socket by which a second
+    // start would find it; a socket's path has at most 107 bytes.
+    if (tempError || profileTemplate.size() + std::strlen("/org.chromium.Chromium.XXXXXX/SingletonSocket") > 107)
+        profileTemplate = "/tmp/dornavel-chromium-XXXXXX";
+    if (!mkdtemp(profileTemplate.data())) {
         *error = std::string("cannot create a browser profile folder: ") + std::strerror(errno);
         return false;
     }

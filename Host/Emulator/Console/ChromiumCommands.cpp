@@ -105,6 +105,10 @@ Json Browser(Context& context, const CommandLine&)
     answer["origin"] = page->GetAppOrigin();
     answer["honouredCalls"] = page->GetHonouredCallCount();
     answer["refusedCalls"] = page->GetRefusedCallCount();
+    // Answers whose calling document had gone, and call-backs while the page was not the app's.
+    answer["droppedReplies"] = page->GetDroppedReplyCount();
+    answer["droppedCallBacks"] = page->GetDroppedCallBackCount();
+    answer["freshPages"] = page->GetRevivalCount();
     return answer;
 }
 

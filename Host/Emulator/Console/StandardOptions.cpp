@@ -1,11 +1,14 @@
 // The console's own command-line options, and the project generator that runs instead of it.
 #include "ConsoleRegistry.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Console {
 
@@ -25,11 +28,37 @@ void GenerateProjectFile(const std::vector<std::string>& values)
     }
     if (used == 0 || used != countText.size() || countText[0] == '-')
         throw CommandError("--generate-project: the element count must be a number, not \"" + countText + "\"");
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << Emulator::WriteProjectText(Emulator::GenerateProject(count));
-    file.close();
-    if (!file)
-        throw CommandError("--generate-project: cannot write " + path);
+    // Written beside the target and renamed over it: a failed run leaves an existing file whole.
+    const std::string text = Emulator::WriteProjectText(Emulator::GenerateProject(count));
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        throw CommandError("--generate-project: cannot write beside " + path + ": " + std::strerror(errno));
+    std::string failure;
+    auto fail = [&failure](const char* step) {
+        if (failure.empty())
+            failure = std::string(step) + ": " + std::strerror(errno);
+    };
+    // mkstemp makes the file private; a project file gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0)
+        fail("fchmod");
+    for (std::size_t done = 0; failure.empty() && done < text.size();) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count > 0)
+            done += std::size_t(count);
+        else if (count == 0 || errno != EINTR)
+            fail("write");
+    }
+    if (close(fd) != 0)
+        fail("close");
+    if (failure.empty() && rename(temporary.c_str(), path.c_str()) != 0)
+        fail("rename");
+    if (!failure.empty()) {
+        unlink(temporary.c_str());
+        throw CommandError("--generate-project: cannot write " + path + ": " + failure);
+    }
     std::cerr << "dornavel-host: wrote a project of " << count << " elements to " << path << std::endl;
     std::exit(EXIT_SUCCESS);
 }

@@ -1,5 +1,6 @@
 // Script values from and to JSON texts, for the console and for tests.
 #include "DG/BrowserEngines.hpp"
+#include "Frameworks/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,19 +12,22 @@ namespace Emulator {
 
 namespace {
 
-DG::JSBaseRef FromJSON(const nlohmann::json& value)
+// `depth`: the arrays and objects around `value`; the page's nesting limit holds here too.
+DG::JSBaseRef FromJSON(const nlohmann::json& value, int depth)
 {
+    if (value.is_structured() && depth >= MaxNestingDepth)
+        throw std::invalid_argument(NestingTooDeepText("The argument"));
     switch (value.type()) {
     case nlohmann::json::value_t::object: {
         auto object = GS::NewRef<DG::JSObject>();
         for (auto it = value.begin(); it != value.end(); ++it)
-            object->AddItem(GS::UniString(it.key()), FromJSON(it.value()));
+            object->AddItem(GS::UniString(it.key()), FromJSON(it.value(), depth + 1));
         return object;
     }
     case nlohmann::json::value_t::array: {
         auto array = GS::NewRef<DG::JSArray>();
         for (const nlohmann::json& item : value)
-            array->AddItem(FromJSON(item));
+            array->AddItem(FromJSON(item, depth + 1));
         return array;
     }
     case nlohmann::json::value_t::string:
@@ -94,7 +98,7 @@ DG::JSBaseRef JSValueFromJSON(const std::string& json)
     } catch (const nlohmann::json::parse_error& error) {
         throw std::invalid_argument(std::string("malformed JSON: ") + error.what());
     }
-    return FromJSON(parsed);
+    return FromJSON(parsed, 0);
 }
 
 std::string JSValueToJSON(const DG::JSBaseRef& value)

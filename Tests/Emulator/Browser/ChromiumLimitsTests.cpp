@@ -1,0 +1,187 @@
+// The Chromium engine under load and loss: a browser that stops reading never blocks the host,
+// large answers arrive or fail clearly, nesting has one limit, and a page or a browser that dies
+// fails what waits at once and comes back when the palette is shown again.
+#include "ChromiumTestSupport.hpp"
+
+#include "Browser/ChromiumProcess.hpp"
+#include "Frameworks/NestingLimit.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+
+// The script object "Probe": Echo answers its argument, Quotes answers a text of N quotation
+// marks (the character every layer of escaping doubles).
+struct Probe {
+    GS::Ref<DG::JSObject> object = GS::NewRef<DG::JSObject>(GS::UniString("Probe"));
+
+    Probe()
+    {
+        object->AddItem(
+            GS::NewRef<DG::JSFunction>(GS::UniString("Echo"), [](DG::JSBaseRef argument) { return argument; }));
+        object->AddItem(GS::NewRef<DG::JSFunction>(GS::UniString("Quotes"), [](DG::JSBaseRef argument) {
+            const Int32 count = GS::StaticCast<DG::JSValue>(argument)->GetInteger();
+            return DG::JSBaseRef(GS::NewRef<DG::JSValue>(GS::UniString(std::string(std::size_t(count), '"'))));
+        }));
+    }
+};
+
+std::shared_ptr<Emulator::ChromiumProcess> StartOwnBrowser(Emulator::ChromiumOptions options)
+{
+    std::string error;
+    std::shared_ptr<Emulator::ChromiumProcess> process = Emulator::ChromiumProcess::Start(options, &error);
+    EXPECT_TRUE(process != nullptr) << error;
+    return process;
+}
+
+class ChromiumLimits : public ChromiumTest {
+protected:
+    void SetUp() override
+    {
+        ChromiumTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        server = ChromiumTesting::StartServer();
+        server->AddPage("/app.html", "<!DOCTYPE html><p>the web application</p>");
+    }
+
+    // A page of `browser` (the program's shared one when null) showing the app with Probe.
+    std::unique_ptr<Emulator::ChromiumBrowser> Open(std::shared_ptr<Emulator::ChromiumProcess> browser = nullptr,
+                                                    Emulator::ChromiumBrowser::ProcessSource source = {})
+    {
+        auto page =
+            std::make_unique<Emulator::ChromiumBrowser>(browser ? browser : process, std::string(), std::move(source));
+        page->LoadURL(GS::UniString(server->GetBaseURL() + "app.html"));
+        EXPECT_TRUE(page->RegisterAsynchJSObject(probe.object));
+        EXPECT_TRUE(page->WaitForLoad()) << page->GetState();
+        return page;
+    }
+
+    static json Eval(Emulator::ChromiumBrowser& page, const std::string& expression)
+    {
+        const Emulator::ChromiumBrowser::Evaluation evaluation = page.Evaluate(expression);
+        if (!evaluation.ok)
+            return "error: " + evaluation.error;
+        return json::parse(evaluation.value);
+    }
+
+    std::unique_ptr<Emulator::StaticFileServer> server;
+    Probe probe;
+};
+
+TEST_F(ChromiumLimits, ABrowserThatStopsReadingNeverBlocksTheHost)
+{
+    std::shared_ptr<Emulator::ChromiumProcess> own = StartOwnBrowser(ChromiumTesting::TestOptions());
+    ASSERT_TRUE(own != nullptr);
+    auto page = Open(own);
+    constexpr std::size_t length = 16u << 20;  // far more than any pipe holds
+    ASSERT_EQ(::kill(own->GetPid(), SIGSTOP), 0);
+    // The host hands the message over and goes on while the browser reads nothing.
+    const bool handedOver = page->ExecuteJS(GS::UniString("window.big = '" + std::string(length, 'x') + "'.length"));
+    const std::size_t waiting = own->GetQueuedBytes();
+    ASSERT_EQ(::kill(own->GetPid(), SIGCONT), 0);
+    EXPECT_TRUE(handedOver);
+    EXPECT_GT(waiting, 0u) << "the message was still waiting for the browser when the host went on";
+    EXPECT_EQ(Eval(*page, "window.big"), json(length));
+    EXPECT_EQ(own->GetQueuedBytes(), 0u);
+}
+
+TEST_F(ChromiumLimits, AFiftyMegabyteAnswerArrivesWhole)
+{
+    auto page = Open();
+    EXPECT_EQ(Eval(*page, "Probe.Quotes(50000000).then(v => [v.length, /^\"*$/.test(v)])"),
+              json::array({50000000, true}));
+}
+
+TEST_F(ChromiumLimits, AnAnswerTooLargeForThePageRejectsItsPromise)
+{
+    Emulator::ChromiumOptions options = ChromiumTesting::TestOptions();
+    options.maxMessageBytes = 1u << 20;
+    std::shared_ptr<Emulator::ChromiumProcess> own = StartOwnBrowser(options);
+    ASSERT_TRUE(own != nullptr);
+    auto page = Open(own);
+    EXPECT_EQ(Eval(*page, "Probe.Quotes(2000000).then(v => 'resolved', e => e.message)"),
+              json("The answer is too large for the page (more than 1048576 bytes)."));
+    EXPECT_EQ(Eval(*page, "Probe.Quotes(3).then(v => v)"), json("\"\"\"")) << "the page goes on";
+}
+
+TEST_F(ChromiumLimits, TheDeepestValuePassesAndOneLevelMoreIsAClearError)
+{
+    auto page = Open();
+    const std::string nest = "(n => { let v = 0; for (let i = 0; i < n; ++i) v = [v]; return v; })";
+    const std::string depthOf = "(v => { let d = 0; while (Array.isArray(v)) { v = v[0]; ++d; } return d; })";
+    const int limit = Emulator::MaxNestingDepth;
+    EXPECT_EQ(Eval(*page, "Probe.Echo(" + nest + "(" + std::to_string(limit) + ")).then(" + depthOf + ")"),
+              json(limit));
+    for (int depth : {limit + 1, 100000})
+        EXPECT_EQ(Eval(*page, "Probe.Echo(" + nest + "(" + std::to_string(depth) + ")).then(v => 'resolved', e => " +
+                                  "e.message)"),
+                  json("The value is nested too deeply (more than 100 levels)."))
+            << depth;
+}
+
+TEST_F(ChromiumLimits, AKilledRendererFailsWhatWaitsAtOnceAndShowingOpensAFreshPage)
+{
+    // A browser of its own: its renderers are killed.
+    std::shared_ptr<Emulator::ChromiumProcess> own = StartOwnBrowser(ChromiumTesting::TestOptions());
+    ASSERT_TRUE(own != nullptr);
+    auto page = Open(own);
+    ASSERT_EQ(Eval(*page, "window.startedHere = 1"), json(1));
+
+    // The renderer dies while the host waits for a Promise that would never settle.
+    ASSERT_FALSE(ChromiumTesting::RendererProcesses(own->GetPid()).empty());
+    std::thread killer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (page->Evaluate("window.waiting === true").value != "true" && std::chrono::steady_clock::now() < deadline)
+            continue;
+        for (pid_t renderer : ChromiumTesting::RendererProcesses(own->GetPid()))
+            ::kill(renderer, SIGKILL);
+    });
+    const Emulator::ChromiumBrowser::Evaluation waited =
+        page->Evaluate("window.waiting = true, new Promise(() => {})", std::chrono::seconds(60));
+    killer.join();
+    EXPECT_FALSE(waited.ok);
+    EXPECT_EQ(waited.error, "the page crashed");
+    const Emulator::ChromiumBrowser::Evaluation later = page->Evaluate("1", std::chrono::seconds(60));
+    EXPECT_FALSE(later.ok);
+    EXPECT_EQ(later.error, "the browser is not usable: the page crashed") << "not a time-out";
+    EXPECT_FALSE(page->ExecuteJS(GS::UniString("1")));
+
+    page->PanelShown();
+    ASSERT_TRUE(page->WaitForLoad()) << page->GetState();
+    EXPECT_EQ(page->GetRevivalCount(), 1);
+    EXPECT_EQ(page->GetURL(), server->GetBaseURL() + "app.html") << "the web application is loaded again";
+    EXPECT_EQ(Eval(*page, "Probe.Echo('back').then(v => [typeof window.startedHere, v])"),
+              json::array({"undefined", "back"}));
+}
+
+TEST_F(ChromiumLimits, ABrowserThatDiedIsReplacedByAFreshOneWhenShown)
+{
+    std::vector<std::shared_ptr<Emulator::ChromiumProcess>> started;
+    auto source = [&started](std::string* error) {
+        started.push_back(Emulator::ChromiumProcess::Start(ChromiumTesting::TestOptions(), error));
+        return started.back();
+    };
+    std::shared_ptr<Emulator::ChromiumProcess> doomed = StartOwnBrowser(ChromiumTesting::TestOptions());
+    ASSERT_TRUE(doomed != nullptr);
+    auto page = Open(doomed, source);
+    ::kill(doomed->GetPid(), SIGKILL);
+    ASSERT_TRUE(doomed->WaitUntil([&] { return !doomed->IsAlive(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(page->Evaluate("1").ok);
+
+    page->PanelShown();
+    ASSERT_EQ(started.size(), 1u) << "a fresh browser was started";
+    ASSERT_TRUE(page->WaitForLoad()) << page->GetState();
+    EXPECT_EQ(page->GetProcess(), started.front());
+    EXPECT_EQ(Eval(*page, "Probe.Echo([1, 'a'])"), json::parse(R"([1, "a"])"));
+    page->PanelShown();
+    EXPECT_EQ(started.size(), 1u) << "a living page is kept";
+    EXPECT_EQ(page->GetRevivalCount(), 1);
+}
+
+}  // namespace

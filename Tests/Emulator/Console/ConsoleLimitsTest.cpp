@@ -1,0 +1,87 @@
+// The console's limits as its users meet them: overlong lines, deep arguments, and an answer of
+// tens of megabytes on its way to the page while the console goes on answering.
+#include "ConsoleProcess.hpp"
+
+#include "Console/LineSplitter.hpp"
+#include "Frameworks/NestingLimit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string NestedArrays(int depth)
+{
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
+
+TEST(ConsoleLimits, AnOverlongLineIsRefusedAndTheNextOneRuns)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    // A comment of exactly the limit is a line like any other: it has no answer.
+    console.Send("#" + std::string(Console::MaxLineBytes - 1, 'x') + "\n");
+    console.Send("#" + std::string(Console::MaxLineBytes, 'x') + "\n");
+    const Json refused = Json::parse(console.ReadLine(), nullptr, false);
+    EXPECT_EQ(refused.value("ok", true), false) << refused.dump();
+    EXPECT_EQ(refused.value("error", std::string()), "the line is longer than 67108864 bytes; it was skipped");
+    EXPECT_EQ(console.Command("state").value("ok", false), true);
+}
+
+TEST(ConsoleLimits, ACallArgumentHasTheNestingLimitOfThePage)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    const int limit = Emulator::MaxNestingDepth;
+    // The deepest argument reaches the function, which finds an array where it wants a text.
+    const Json deepest = console.Command("call AlertAPI " + NestedArrays(limit));
+    EXPECT_EQ(deepest.value("error", std::string()), "Bad cast.") << deepest.dump();
+    for (int depth : {limit + 1, 60000}) {
+        const Json deeper = console.Command("call AlertAPI " + NestedArrays(depth));
+        EXPECT_EQ(deeper.value("error", std::string()), "The argument is nested too deeply (more than 100 levels).")
+            << depth;
+    }
+    EXPECT_EQ(console.Command("state").value("ok", false), true);
+}
+
+TEST(ConsoleLimits, AFiftyMegabyteAnswerReachesThePageWhileTheConsoleAnswers)
+{
+    // One element whose ID is 25 million quotation marks: its component text, escaped once as
+    // JSON, holds 50 million characters.
+    HostTesting::TemporaryFolder folder;
+    const std::string projectPath = folder / "quotes.json";
+    constexpr std::size_t quotes = 25000000;
+    {
+        std::ofstream project(projectPath);
+        project << R"({"name": "Quotes", "untitled": false, "elements": [{"guid": )"
+                   R"("6F1C2A3B-0D4E-4F50-8A6B-000000000001", "type": "Wall", "id": ")";
+        std::string chunk;
+        for (int i = 0; i < 1000000; ++i)
+            chunk += "\\\"";
+        for (std::size_t written = 0; written < quotes; written += 1000000)
+            project << chunk;
+        project << R"("}]})";
+    }
+    ConsoleProcess console({"--browser", "chromium", "--serve-webapp", "--project", projectPath});
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    ASSERT_EQ(console.Command("select 6F1C2A3B-0D4E-4F50-8A6B-000000000001").value("ok", false), true);
+    const Json started = console.Command(
+        "js window.answer = DORNAPI.GetSelectedElements().then(r => r[0].length, e => 'error: ' + e.message); 0");
+    ASSERT_EQ(started.value("value", -1), 0) << started.dump();
+    // The host answers on while the answer travels to the page.
+    EXPECT_EQ(console.Command("state").value("ok", false), true);
+    const Json received = console.Command("js answer");
+    // {"ifcGuid":"<22 characters>","name":"<the quotes, each escaped>"}
+    EXPECT_EQ(received["value"], Json(2 * quotes + 46)) << received.dump();
+    const Json browser = console.Command("browser");
+    EXPECT_EQ(browser["state"], "running") << browser.dump();
+    EXPECT_EQ(browser["droppedReplies"], 0) << browser.dump();
+    EXPECT_EQ(browser["droppedCallBacks"], 0) << browser.dump();
+}
+
+}  // namespace
