@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test demo bench format format-check sanitize-address sanitize-thread clean
+.PHONY: setup configure build test demo bench fuzz format format-check sanitize-address sanitize-thread clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +29,14 @@ sanitize-address:
 
 sanitize-thread:
 	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug"
+
+# libFuzzer programs built with clang in build-fuzz, each run from its seed corpus (scripts/fuzz.sh:
+# FUZZ_SECONDS, FUZZ_RUNS, FUZZ_TARGETS, FUZZ_JOBS).
+fuzz: setup
+	@cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDORNAVEL_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@bash scripts/fuzz.sh build-fuzz
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config clang-format
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev curl libxerces-c-dev libcpp-httplib-dev

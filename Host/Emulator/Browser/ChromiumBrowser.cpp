@@ -274,38 +274,29 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
         if (closed)
             return;
     }
-    const json message = json::parse(payload, nullptr, false);
-    if (message.is_discarded() || !message.is_object() || !message.contains("c") || !message["c"].is_number_integer())
+    PageCall call;
+    if (!DecodePageCall(payload, &call))
         return;  // not the shim's: nobody waits for an answer
-    const long long callId = message["c"].get<long long>();
     if (!allowed) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++refused;
         }
-        Settle(caller.uniqueId, callId, false, RefusedOriginText);
+        Settle(caller.uniqueId, call.id, false, RefusedOriginText);
         return;
     }
-    GS::UniString objectName;
-    GS::UniString functionName;
-    DG::JSBaseRef argument;  // empty: the page passed no argument
-    try {
-        // Members of the wrong kind raise here rather than in the event loop.
-        objectName = GS::UniString(message.value("o", std::string()));
-        functionName = GS::UniString(message.value("f", std::string()));
-        const json arguments = message.value("a", json::array());
-        if (!arguments.empty())
-            argument = DecodeScriptValue(arguments[0]);
-    } catch (const std::exception& error) {
-        Settle(caller.uniqueId, callId, false, error.what());
+    if (!call.error.empty()) {
+        Settle(caller.uniqueId, call.id, false, call.error);
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++honoured;
     }
+    const long long callId = call.id;
     // Nothing the handler raises goes past this point: the page's Promise is rejected instead.
-    const InProcessBrowser::CallResult called = CallScriptFunction(objects, objectName, functionName, argument);
+    const InProcessBrowser::CallResult called =
+        CallScriptFunction(objects, GS::UniString(call.objectName), GS::UniString(call.functionName), call.argument);
     if (!called.ok) {
         Settle(caller.uniqueId, callId, false, called.error);
         return;

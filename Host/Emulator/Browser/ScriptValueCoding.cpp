@@ -143,6 +143,32 @@ DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value)
     return Decode(value, 0);
 }
 
+bool DecodePageCall(const std::string& payload, PageCall* call)
+{
+    const nlohmann::json message = nlohmann::json::parse(payload, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return false;
+    const auto id = message.find("c");
+    if (id == message.end() || !id->is_number_integer())
+        return false;
+    *call = PageCall();
+    call->id = id->get<long long>();
+    try {
+        // Members of the wrong kind raise here, and the page hears of it.
+        call->objectName = message.value("o", std::string());
+        call->functionName = message.value("f", std::string());
+        const nlohmann::json arguments = message.value("a", nlohmann::json::array());
+        if (!arguments.is_array())
+            throw std::runtime_error("Malformed call.");
+        if (!arguments.empty())
+            call->argument = DecodeScriptValue(arguments[0]);
+    } catch (const std::exception& error) {
+        call->error = error.what();
+        call->argument = DG::JSBaseRef();
+    }
+    return true;
+}
+
 std::string JSStringLiteral(const std::string& text)
 {
     // JSON's string form with every non-ASCII character escaped is also a JavaScript literal.

@@ -17,6 +17,19 @@ nlohmann::json EncodeScriptValue(const DG::JSBaseRef& value);
 // Raises std::runtime_error for a malformed value.
 DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value);
 
+// One call of a registered function as the page's side of the bridge sends it:
+// {"c": call number, "o": object name, "f": function name, "a": [] or [argument]}.
+struct PageCall {
+    long long id = 0;
+    std::string objectName;
+    std::string functionName;
+    DG::JSBaseRef argument;  // empty: the page passed no argument
+    std::string error;       // why the call cannot run; its Promise is rejected with this text
+};
+// False when `payload` is no call at all (nobody waits for an answer). True with `call->id` set
+// and either the rest of the call or `call->error`.
+bool DecodePageCall(const std::string& payload, PageCall* call);
+
 // A JavaScript string literal (double quotes, ASCII only) holding `text`.
 std::string JSStringLiteral(const std::string& text);
 
