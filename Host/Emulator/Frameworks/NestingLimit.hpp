@@ -17,4 +17,9 @@ inline std::string NestingTooDeepText(const std::string& what)
     return what + " is nested too deeply (more than " + std::to_string(MaxNestingDepth) + " levels).";
 }
 
+// True when arrays and objects in the JSON text nest deeper than `limit`, found in one pass without
+// recursion before any parser builds a tree (texts inside strings do not count). Malformed text
+// is left to the parser to refuse.
+bool JSONNestsDeeperThan(const std::string& text, int limit = MaxNestingDepth);
+
 }  // namespace Emulator
