@@ -82,9 +82,11 @@ TEST_F(EndToEndTest, ThePaletteShownAfterItsPageCrashedShowsTheWebAppAgain)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Eval("DORNAPI.AddComponent(true)"), json(true));
     // Only this program's browser: its renderers.
-    for (pid_t renderer : ChromiumTesting::RendererProcesses(page->GetProcess()->GetPid()))
+    const std::vector<pid_t> renderers = ChromiumTesting::RendererProcesses(page->GetProcess()->GetPid());
+    for (pid_t renderer : renderers)
         ::kill(renderer, SIGKILL);
     ASSERT_TRUE(page->GetProcess()->WaitUntil([&] { return !page->IsUsable(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(ChromiumTesting::WaitUntilGone(renderers, std::chrono::seconds(20)));
     const Emulator::ChromiumBrowser::Evaluation call = page->Evaluate("DORNAPI.GetApplicationInfo()");
     EXPECT_FALSE(call.ok);
     EXPECT_EQ(call.error, "the browser is not usable: the page crashed");

@@ -3,7 +3,9 @@
 
 #include "Browser/ChromiumProcess.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +63,22 @@ std::vector<pid_t> RendererProcesses(pid_t group)
             renderers.push_back(pid_t(std::stol(name)));
     }
     return renderers;
+}
+
+bool WaitUntilGone(const std::vector<pid_t>& processes, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // A zombie still has its /proc entry; a reaped process has none.
+        const bool gone = std::none_of(processes.begin(), processes.end(), [](pid_t process) {
+            return std::filesystem::exists("/proc/" + std::to_string(process));
+        });
+        if (gone)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder)

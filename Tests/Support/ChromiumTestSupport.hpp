@@ -7,6 +7,7 @@
 #include "Servers/StaticFileServer.hpp"
 #include "HostFixture.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -20,6 +21,9 @@ std::shared_ptr<Emulator::ChromiumProcess> SharedBrowser(std::string* error = nu
 
 // The renderer processes (the pages' processes) of the browser whose process group is `group`.
 std::vector<pid_t> RendererProcesses(pid_t group);
+
+// Waits until none of `processes` exists any more (ended and reaped); false after `timeout`.
+bool WaitUntilGone(const std::vector<pid_t>& processes, std::chrono::milliseconds timeout);
 
 // A static server that has started, or a test failure.
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder = std::string());

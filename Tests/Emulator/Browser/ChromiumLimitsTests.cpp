@@ -94,8 +94,11 @@ TEST_F(ChromiumLimits, ABrowserThatStopsReadingNeverBlocksTheHost)
 TEST_F(ChromiumLimits, AFiftyMegabyteAnswerArrivesWhole)
 {
     auto page = Open();
-    EXPECT_EQ(Eval(*page, "Probe.Quotes(50000000).then(v => [v.length, /^\"*$/.test(v)])"),
-              json::array({50000000, true}));
+    // Sanitizer builds take their time over fifty million characters.
+    const Emulator::ChromiumBrowser::Evaluation answer =
+        page->Evaluate("Probe.Quotes(50000000).then(v => [v.length, /^\"*$/.test(v)])", std::chrono::minutes(3));
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(json::parse(answer.value), json::array({50000000, true}));
 }
 
 TEST_F(ChromiumLimits, AnAnswerTooLargeForThePageRejectsItsPromise)
@@ -135,11 +138,13 @@ TEST_F(ChromiumLimits, AKilledRendererFailsWhatWaitsAtOnceAndShowingOpensAFreshP
 
     // The renderer dies while the host waits for a Promise that would never settle.
     ASSERT_FALSE(ChromiumTesting::RendererProcesses(own->GetPid()).empty());
+    std::vector<pid_t> killed;
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (page->Evaluate("window.waiting === true").value != "true" && std::chrono::steady_clock::now() < deadline)
             continue;
-        for (pid_t renderer : ChromiumTesting::RendererProcesses(own->GetPid()))
+        killed = ChromiumTesting::RendererProcesses(own->GetPid());
+        for (pid_t renderer : killed)
             ::kill(renderer, SIGKILL);
     });
     const Emulator::ChromiumBrowser::Evaluation waited =
@@ -152,6 +157,9 @@ TEST_F(ChromiumLimits, AKilledRendererFailsWhatWaitsAtOnceAndShowingOpensAFreshP
     EXPECT_EQ(later.error, "the browser is not usable: the page crashed") << "not a time-out";
     EXPECT_FALSE(page->ExecuteJS(GS::UniString("1")));
 
+    // Every killed process is gone, so the browser knows it: a spare renderer killed with the
+    // page's would otherwise be handed the fresh page.
+    ASSERT_TRUE(ChromiumTesting::WaitUntilGone(killed, std::chrono::seconds(20)));
     page->PanelShown();
     ASSERT_TRUE(page->WaitForLoad()) << page->GetState();
     EXPECT_EQ(page->GetRevivalCount(), 1);

@@ -75,7 +75,10 @@ TEST(ConsoleLimits, AFiftyMegabyteAnswerReachesThePageWhileTheConsoleAnswers)
     ASSERT_EQ(started.value("value", -1), 0) << started.dump();
     // The host answers on while the answer travels to the page.
     EXPECT_EQ(console.Command("state").value("ok", false), true);
-    const Json received = console.Command("js answer");
+    // The console waits 30 seconds for a page's value; sanitizer builds may need more than one wait.
+    Json received = console.Command("js answer");
+    for (int wait = 0; wait < 4 && received.value("error", std::string()).find("in time") != std::string::npos; ++wait)
+        received = console.Command("js answer");
     // {"ifcGuid":"<22 characters>","name":"<the quotes, each escaped>"}
     EXPECT_EQ(received["value"], Json(2 * quotes + 46)) << received.dump();
     const Json browser = console.Command("browser");
