@@ -48,8 +48,10 @@ TEST(ConsoleShutdown, TheFoldersMadeByDefaultGoAtTheEnd)
         ASSERT_TRUE(console.Started());
         const Json state = console.Command("state");
         ASSERT_EQ(state.value("ok", false), true) << state.dump();
-        const std::string dataFolder = state["state"]["dataFolder"];
-        EXPECT_EQ(dataFolder.rfind(confined.tmp.Path(), 0), 0u) << "a fresh folder in TMPDIR: " << dataFolder;
+        const std::string tempFolder = state["state"].value("tempFolder", std::string());
+        EXPECT_EQ(tempFolder.rfind(confined.tmp.Path() + "/dornavel-host-temp-", 0), 0u) << tempFolder;
+        const std::string made = Listing(confined.tmp.Path());
+        EXPECT_NE(made.find("/dornavel-host-data-"), std::string::npos) << "a fresh data folder in TMPDIR:\n" << made;
         if (std::string(ending) == "quit")
             EXPECT_EQ(console.Command("quit").value("ok", false), true);
         else
