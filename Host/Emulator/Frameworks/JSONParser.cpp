@@ -1,5 +1,6 @@
 // JSON::JDOMStringParser: nlohmann::ordered_json reads the text, which is then copied into the
 // host's value tree.
+#include "Frameworks/NestingLimit.hpp"
 #include "JSON.hpp"
 
 #include <nlohmann/json.hpp>
@@ -59,7 +60,11 @@ GSErrCode JDOMStringParser::Parse(const std::string& utf8, ValueRef* result) con
     if (result == nullptr)
         return Error;
     *result = ValueRef();
-    // Without exceptions: a malformed text gives a "discarded" value.
+    // The host's readers share one nesting limit, so that the copy below recurses no deeper.
+    if (Emulator::JSONNestsDeeperThan(utf8))
+        return Error;
+    // Without exceptions: a malformed text (a number beyond a double's range too) gives a
+    // "discarded" value.
     Json json = Json::parse(utf8, nullptr, false);
     if (json.is_discarded())
         return Error;

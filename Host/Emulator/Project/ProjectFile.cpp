@@ -1,12 +1,12 @@
 // The project file: reading it with every fault named, writing it so that it reads back the same.
+#include "Frameworks/NestingLimit.hpp"
+#include "Project/FileInput.hpp"
 #include "Project/Project.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 namespace Emulator {
@@ -290,10 +290,25 @@ bool ParseProjectText(const std::string& text, Project* project, std::string* er
     std::string ignored;
     if (error == nullptr)
         error = &ignored;
+    // Found before the parser builds a tree, so that no reader of it recurses deeper.
+    if (JSONNestsDeeperThan(text)) {
+        *error = "not a project: arrays and objects are nested more than " + std::to_string(MaxNestingDepth) +
+                 " levels deep";
+        return false;
+    }
     Json json;
     try {
         json = Json::parse(text);
     } catch (const Json::parse_error& e) {
+        *error = std::string("not JSON: ") + e.what();
+        return false;
+    } catch (const Json::out_of_range& e) {
+        // A number beyond the range of a double; the library's own text says which.
+        const std::string what = e.what();
+        const std::size_t text = what.find("] ");
+        *error = "a number is out of range (" + (text == std::string::npos ? what : what.substr(text + 2)) + ")";
+        return false;
+    } catch (const Json::exception& e) {
         *error = std::string("not JSON: ") + e.what();
         return false;
     }
@@ -335,19 +350,16 @@ bool ReadProjectFile(const std::string& path, Project* project, std::string* err
     std::string ignored;
     if (error == nullptr)
         error = &ignored;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot be read";
-        return false;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        *error = path + ": cannot be read";
+    // Only a regular file, opened without blocking and read up to the limit: a FIFO, a device or
+    // a folder is refused at once instead of stalling the host or filling its memory.
+    std::string content;
+    std::string reason;
+    if (!ReadRegularFile(path, MaxProjectFileBytes, &content, &reason)) {
+        *error = path + ": " + reason;
         return false;
     }
     Project result;
-    if (!ParseProjectText(content.str(), &result, error)) {
+    if (!ParseProjectText(content, &result, error)) {
         *error = path + ": " + *error;
         return false;
     }

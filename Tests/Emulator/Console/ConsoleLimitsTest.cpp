@@ -4,10 +4,13 @@
 
 #include "Console/LineSplitter.hpp"
 #include "Frameworks/NestingLimit.hpp"
+#include "Project/FileInput.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,38 @@ TEST(ConsoleLimits, AnOverlongLineIsRefusedAndTheNextOneRuns)
     EXPECT_EQ(refused.value("ok", true), false) << refused.dump();
     EXPECT_EQ(refused.value("error", std::string()), "the line is longer than 67108864 bytes; it was skipped");
     EXPECT_EQ(console.Command("state").value("ok", false), true);
+}
+
+TEST(ConsoleLimits, ABadProjectFileIsOneErrorLineNamingItAndTheConsoleGoesOn)
+{
+    HostTesting::TemporaryFolder folder;
+    const std::string fifo = folder / "project.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder / "huge.json";
+    std::ofstream(huge) << R"({"name": "P", "untitled": false, "elements": [], "n": 1e400})";
+    const std::string deep = folder / "deep.json";
+    std::ofstream(deep) << R"({"name": "P", "untitled": false, "elements": [], "n": )" << std::string(60000, '[')
+                        << std::string(60000, ']') << "}";
+    const std::string large = folder / "large.json";
+    {
+        std::ofstream create(large);
+    }
+    ASSERT_EQ(truncate(large.c_str(), off_t(Emulator::MaxProjectFileBytes) + 1), 0);
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    for (const std::string& path : {huge, deep, fifo, std::string("/dev/zero"), folder.Path(), large}) {
+        const Json answer = console.Command("open-project " + path);
+        EXPECT_EQ(answer.value("ok", true), false) << path << ": " << answer.dump();
+        EXPECT_EQ(answer.value("error", std::string()).rfind(path + ": ", 0), 0u) << answer.dump();
+    }
+    const Json state = console.Command("state");
+    ASSERT_EQ(state.value("ok", false), true);
+    EXPECT_EQ(state["state"]["shownIn3D"].size(), 16u) << "the sample project is still open";
+
+    // At the start, a bad file stops the console with the reason, not with a crash.
+    ConsoleProcess starting({"--project", huge});
+    ASSERT_TRUE(starting.Started());
+    EXPECT_EQ(starting.WaitForExit(), 1);
 }
 
 TEST(ConsoleLimits, ACallArgumentHasTheNestingLimitOfThePage)

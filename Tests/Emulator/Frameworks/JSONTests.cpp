@@ -1,4 +1,5 @@
 // JSON framework: parsing into the value tree, writing it back, number and string fidelity.
+#include "Frameworks/NestingLimit.hpp"
 #include "JSON.hpp"
 
 #include <gtest/gtest.h>
@@ -147,12 +148,34 @@ TEST(Json, MalformedTextFailsWithEmptyResult)
         {"garbage after the value", "{} x"},
         {"bare word", "hello"},
         {"unescaped control character", "\"a\x01\""},
+        {"a number beyond a double's range", "[1e400]"},
     };
     for (const auto& c : cases) {
         JSON::ValueRef value = GS::NewRef<JSON::NullValue>();
         EXPECT_NE(JSON::JDOMStringParser().Parse(std::string(c.text), &value), NoError) << c.description;
         EXPECT_TRUE(value.IsNull()) << c.description;
     }
+}
+
+TEST(Json, ParserTakesTheDeepestNestingAndRefusesOneLevelMore)
+{
+    const auto nested = [](int depth) {
+        return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+    };
+    JSON::ValueRef value;
+    ASSERT_EQ(JSON::JDOMStringParser().Parse(nested(Emulator::MaxNestingDepth), &value), NoError);
+    int depth = 0;
+    for (JSON::ValueRef inner = value; inner != nullptr && inner->GetType() == JSON::Value::ArrayType; ++depth) {
+        const auto* array = static_cast<const JSON::ArrayValue*>(inner.Get());
+        inner = array->GetSize() > 0 ? array->GetValue(0) : JSON::ValueRef();
+    }
+    EXPECT_EQ(depth, Emulator::MaxNestingDepth);
+    for (int deeper : {Emulator::MaxNestingDepth + 1, 100000}) {
+        EXPECT_NE(JSON::JDOMStringParser().Parse(nested(deeper), &value), NoError) << deeper;
+        EXPECT_TRUE(value.IsNull()) << deeper;
+    }
+    // Brackets inside texts are no nesting.
+    EXPECT_EQ(JSON::JDOMStringParser().Parse("[\"" + nested(500) + "\\\"[\"]", &value), NoError);
 }
 
 TEST(Json, WriterLimitsNestingDepth)

@@ -1,12 +1,16 @@
 // The project file: every fault is refused with a message that names it, what is written reads
 // back as the same project, and the generator is deterministic.
 #include "Emulator.hpp"
+#include "Frameworks/NestingLimit.hpp"
 #include "HostFixture.hpp"
+#include "Project/FileInput.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,13 @@ std::string ElementWith(const std::string& members)
 {
     return ProjectWith(R"({"guid": "6158E32F-7FD2-4CEF-93FD-D29DD78439C4", "type": "Wall", "id": "W-001", )" + members +
                        "}");
+}
+
+// A project with a member the reader ignores, holding `depth` arrays inside one another.
+std::string NestedMember(int depth)
+{
+    return R"({"name": "P", "untitled": false, "elements": [], "extra": )" + std::string(std::size_t(depth), '[') +
+           std::string(std::size_t(depth), ']') + "}";
 }
 
 TEST(ProjectFile, RefusesFaultyTextsWithAMessageNamingTheFault)
@@ -82,6 +93,13 @@ TEST(ProjectFile, RefusesFaultyTextsWithAMessageNamingTheFault)
         {"the same GUID twice in different cases",
          ProjectWith(Wall + R"(, {"guid": "6158e32f-7fd2-4cef-93fd-d29dd78439c4", "type": "Slab", "id": ""})"),
          "duplicate guid"},
+        {"a number beyond a double's range", ElementWith(R"("box": [0, 0, 0, 1, 1, 1e400])"),
+         "a number is out of range"},
+        {"a negative one too", R"({"name": "P", "untitled": false, "elements": [], "x": -2e308})",
+         "a number is out of range"},
+        // The top object is one level, so 100 arrays in a member make 101.
+        {"nested one level too deep", NestedMember(100), "nested more than 100 levels deep"},
+        {"nested far too deep", NestedMember(100000), "nested more than 100 levels deep"},
     };
     for (const Case& c : cases) {
         Emulator::Project project;
@@ -243,6 +261,47 @@ TEST(ProjectFile, ReadsAFileAndNamesItInErrors)
     std::ofstream(folder / "bad.json") << ProjectWith(R"({"guid": "x", "type": "Wall", "id": ""})");
     EXPECT_FALSE(Emulator::ReadProjectFile(folder / "bad.json", &project, &error));
     EXPECT_NE(error.find("bad.json: element 0"), std::string::npos) << error;
+}
+
+TEST(ProjectFile, TheDeepestNestingReads)
+{
+    Emulator::Project project;
+    std::string error;
+    EXPECT_TRUE(Emulator::ParseProjectText(NestedMember(Emulator::MaxNestingDepth - 1), &project, &error)) << error;
+}
+
+TEST(ProjectFile, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    HostTesting::TemporaryFolder folder;
+    const std::string fifo = folder / "project.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Larger than the limit, without taking the room: a file of holes.
+    const std::string large = folder / "large.json";
+    {
+        std::ofstream create(large);
+    }
+    ASSERT_EQ(truncate(large.c_str(), off_t(Emulator::MaxProjectFileBytes) + 1), 0);
+    struct Case {
+        const char* description;
+        std::string path;
+        std::string expectedError;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer, which would block", fifo, fifo + ": is a FIFO, not a project file"},
+        {"a device without end", "/dev/zero", "/dev/zero: is a device, not a project file"},
+        {"a folder", folder.Path(), folder.Path() + ": is a folder, not a project file"},
+        {"a file over the limit", large, large + ": is larger than 256 MB (268435456 bytes)"},
+        {"no file at all", folder / "missing.json",
+         folder / "missing.json: cannot be read (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        Emulator::Project project;
+        project.name = "unchanged";
+        std::string error;
+        EXPECT_FALSE(Emulator::ReadProjectFile(c.path, &project, &error)) << c.description;
+        EXPECT_EQ(error, c.expectedError) << c.description;
+        EXPECT_EQ(project.name, "unchanged") << c.description;
+    }
 }
 
 TEST(ProjectFile, TheSampleProjectHoldsWhatTheDemoShows)
