@@ -1,10 +1,13 @@
 // Fuzz target: the add-on's reader of the page's viewpoint object ("SelectViewpoint"), on any
 // script value the page can send (its tagged form). The reader answers true or false, or raises
-// one of the host framework's errors, which end the call at the bridge.
+// one of the host framework's errors, which end the call at the bridge; what it reads holds only
+// finite numbers, and every section a plane normal of length one.
 #include "Browser/ScriptValueCoding.hpp"
 #include "Palette/DornavelPalette.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,10 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // the engine refuses it before the add-on sees it
     }
     DornavelPalette::ACViewpoint viewpoint;
+    bool read = false;
     try {
-        GetViewpointFromJSObject(value, &viewpoint);
+        read = GetViewpointFromJSObject(value, &viewpoint);
     } catch (const GS::Exception&) {
-        // A structural fault of the object: the bridge turns it into the page's error.
+        return 0;  // a structural fault of the object: the bridge turns it into the page's error
+    }
+    if (!read)
+        return 0;
+    const auto finite = [](const API_Coord3D& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!finite(viewpoint.location) || !finite(viewpoint.direction) || !finite(viewpoint.up) ||
+        !finite(viewpoint.side) || !std::isfinite(viewpoint.cameraFactor))
+        std::abort();
+    for (const DornavelPalette::ACSection& section : viewpoint.sections) {
+        const API_Coord3D& n = section.normal;
+        if (!finite(section.location) || !finite(n) ||
+            std::fabs(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) - 1.0) > 1e-9)
+            std::abort();
     }
     return 0;
 }

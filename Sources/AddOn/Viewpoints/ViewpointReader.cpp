@@ -3,6 +3,8 @@
 #include "Palette/ScriptConversions.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 
+#include <cmath>
+
 namespace {
 
 using JSRef = GS::Ref<DG::JSBase, GS::Counter>;
@@ -27,7 +29,13 @@ const JSRef& GetMember(const DG::JSObject::MemberTable& members, const char* key
     return members.Get(GS::UniString(key));
 }
 
-// Reads {"x","y","z"}; false when a coordinate holds no value. The object itself must be one.
+bool IsFinite(const API_Coord3D& vector)
+{
+    return std::isfinite(vector.x) && std::isfinite(vector.y) && std::isfinite(vector.z);
+}
+
+// Reads {"x","y","z"}; false when a coordinate holds no value or is not a finite number (NaN and
+// the infinities would reach the host's camera and planes). The object itself must be one.
 bool ReadVector(const JSRef& value, API_Coord3D* out)
 {
     if (!IsObject(value))
@@ -37,7 +45,14 @@ bool ReadVector(const JSRef& value, API_Coord3D* out)
         if (IsNull(GetMember(members, key)))
             return false;
     }
-    return GetAPI_Vector3DFromJSVariable(value, out);
+    return GetAPI_Vector3DFromJSVariable(value, out) && IsFinite(*out);
+}
+
+// A plane needs a direction: a normal whose squared length is a positive, finite number.
+bool IsPlaneNormal(const API_Coord3D& normal)
+{
+    const double squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    return std::isfinite(squared) && squared > 0.0;
 }
 
 // False when the section's location or normal is no vector at all.
@@ -52,7 +67,7 @@ bool ReadSection(const JSRef& value, DornavelPalette::ACSection* section)
     const JSRef normal = GetMember(members, "normal");
     if (IsNull(location) || !IsObject(location) || !ReadVector(location, &section->location))
         return false;
-    if (IsNull(normal) || !IsObject(normal) || !ReadVector(normal, &section->normal))
+    if (IsNull(normal) || !IsObject(normal) || !ReadVector(normal, &section->normal) || !IsPlaneNormal(section->normal))
         return false;
     section->normal = NormalizeVector(section->normal);
     return true;
@@ -117,6 +132,8 @@ bool GetViewpointFromJSObject(const GS::Ref<DG::JSBase, GS::Counter>& object, Do
         viewpoint->cameraFactor = double(cameraFactorInteger);
     else
         viewpoint->cameraFactor = GetDoubleFromJSVariable(cameraFactor);
+    if (!std::isfinite(viewpoint->cameraFactor))
+        return false;
 
     const JSRef visibility = GetMember(members, "visibility");
     if (IsNull(visibility) || !GetBoolFromJSVariable(visibility, &viewpoint->visibility))

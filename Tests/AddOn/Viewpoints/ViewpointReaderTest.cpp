@@ -2,7 +2,9 @@
 // malformed (a raised framework error).
 #include "AddOnFixture.hpp"
 
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -146,14 +148,19 @@ TEST(ViewpointReader, MembersAreReadRefusedOrRejectedByTheirKind)
         // Sections.
         {"sections present", "sections",
          R"([{"location":{"x":5,"y":5,"z":3},"normal":{"x":0,"y":0,"z":2}},
-             {"location":{"x":0,"y":0,"z":0},"normal":{"x":0,"y":0,"z":0}}])",
+             {"location":{"x":0,"y":0,"z":0},"normal":{"x":0,"y":-1e150,"z":0}}])",
          Outcome::Read,
          [](const Viewpoint& v, const std::string& d) {
              ASSERT_EQ(v.sections.GetSize(), 2u) << d;
              ExpectVector(v.sections[0].location, Vec(5, 5, 3), d + ": location unchanged");
              ExpectVector(v.sections[0].normal, Vec(0, 0, 1), d + ": normal normalised");
-             ExpectVector(v.sections[1].normal, Vec(0, 0, 0), d + ": zero normal stays");
+             ExpectVector(v.sections[1].normal, Vec(0, -1, 0), d + ": a long normal normalised");
          }},
+        // A plane without a direction cuts nowhere.
+        {"a section normal of zero length", "sections",
+         R"([{"location":{"x":0,"y":0,"z":0},"normal":{"x":0,"y":0,"z":0}}])", Outcome::Refused, nullptr},
+        {"a section normal whose square overflows", "sections",
+         R"([{"location":{"x":0,"y":0,"z":0},"normal":{"x":1e200,"y":0,"z":0}}])", Outcome::Refused, nullptr},
         {"sections null", "sections", "null", Outcome::Refused, nullptr},
         {"sections missing", "sections", nullptr, Outcome::Raises, nullptr},
         {"sections an object", "sections", "{}", Outcome::Raises, nullptr},
@@ -181,6 +188,72 @@ TEST(ViewpointReader, MembersAreReadRefusedOrRejectedByTheirKind)
         if (outcome == Outcome::Read && c.check)
             c.check(viewpoint, c.description);
     }
+}
+
+// `object` with the number at `path` ("location.x", "sections.0.normal.z") set to `value`: a page can
+// send NaN and the infinities, which JSON cannot write.
+void SetNumber(const DG::JSBaseRef& object, const std::string& path, double value)
+{
+    DG::JSBaseRef container = object;
+    std::string rest = path;
+    for (;;) {
+        const std::size_t dot = rest.find('.');
+        const std::string key = rest.substr(0, dot);
+        if (auto array = GS::DynamicCast<DG::JSArray>(container)) {
+            container = array->GetItemArray()[UIndex(std::stoul(key))];
+        } else {
+            auto members = GS::DynamicCast<DG::JSObject>(container);
+            if (dot == std::string::npos) {
+                members->AddItem(GS::UniString(key), GS::NewRef<DG::JSValue>(value));
+                return;
+            }
+            container = members->GetItemTable().Get(GS::UniString(key));
+        }
+        rest = rest.substr(dot + 1);
+    }
+}
+
+ordered_json ObjectWithASection()
+{
+    ordered_json object = ValidObject();
+    object["sections"] = ordered_json::parse(R"([{"location":{"x":5,"y":5,"z":3},"normal":{"x":0,"y":0,"z":1}}])");
+    return object;
+}
+
+struct NumberCase {
+    const char* path;
+    double value;
+};
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Infinity = std::numeric_limits<double>::infinity();
+
+// A non-finite number anywhere makes the object unreadable.
+const NumberCase NonFiniteNumbers[] = {
+    {"location.x", NaN},
+    {"location.z", -Infinity},
+    {"direction.y", Infinity},
+    {"up.z", NaN},
+    {"cameraFactor", NaN},
+    {"cameraFactor", Infinity},
+    {"sections.0.location.y", Infinity},
+    {"sections.0.normal.x", NaN},
+    {"sections.0.normal.z", -Infinity},
+};
+
+TEST(ViewpointReader, ANonFiniteNumberAnywhereIsRefused)
+{
+    for (const NumberCase& c : NonFiniteNumbers) {
+        const DG::JSBaseRef object = Js(ObjectWithASection().dump());
+        SetNumber(object, c.path, c.value);
+        Viewpoint viewpoint;
+        EXPECT_EQ(Read(object, &viewpoint), Outcome::Refused) << c.path << " = " << c.value;
+    }
+    // The same object with ordinary numbers there is read.
+    const DG::JSBaseRef object = Js(ObjectWithASection().dump());
+    SetNumber(object, "location.x", 1e300);
+    Viewpoint viewpoint;
+    EXPECT_EQ(Read(object, &viewpoint), Outcome::Read);
 }
 
 TEST(ViewpointReader, TheArgumentMustBeAnObjectOrNoValue)
@@ -221,6 +294,72 @@ TEST_F(ViewpointReaderScript, RefusedObjectAnswersFalseAndLeavesTheViewAlone)
     EXPECT_EQ(host.views.projection.u.persp.viewCone, 33.0);
     EXPECT_EQ(host.views.frontWindow, APIWind_FloorPlanID);
     EXPECT_FALSE(host.calls.WasCalled("CP3D"));
+}
+
+TEST_F(ViewpointReaderScript, AnUnreadableViewpointAnswersFalseAndTheHostIsUntouched)
+{
+    AddElements(2);
+    host.model.SetSelection({TestGuid(1)});
+    const API_3DProjectionInfo projection = host.views.projection;
+    Palette();
+    std::vector<std::pair<std::string, DG::JSBaseRef>> objects;
+    for (const NumberCase& c : NonFiniteNumbers) {
+        DG::JSBaseRef object = Js(ObjectWithASection().dump());
+        SetNumber(object, c.path, c.value);
+        objects.emplace_back(c.path, object);
+    }
+    for (const char* normal : {R"({"x":0,"y":0,"z":0})", R"({"x":0,"y":1e155,"z":1e155})"}) {
+        ordered_json object = ObjectWithASection();
+        object["sections"][0]["normal"] = ordered_json::parse(normal);
+        objects.emplace_back(normal, Js(object.dump()));
+    }
+    for (const auto& [description, object] : objects) {
+        host.calls.Clear();
+        EXPECT_FALSE(BoolOf(CallApi("SelectViewpoint", object))) << description;
+        EXPECT_EQ(HostCalls(), std::vector<std::string>()) << description << ": the host heard nothing";
+        EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{TestGuid(1)}) << description;
+        EXPECT_EQ(std::memcmp(&host.views.projection, &projection, sizeof projection), 0) << description;
+        EXPECT_FALSE(host.views.cutPlanesOn) << description;
+    }
+}
+
+TEST_F(ViewpointReaderScript, ADegenerateCameraIsTheHostsToRefuseAndTheRestoreGoesOn)
+{
+    struct CameraCase {
+        const char* description;
+        int cameraType;
+        const char* direction;
+        const char* up;
+    };
+    const CameraCase cases[] = {
+        {"a perspective camera on its target", 0, R"({"x":0,"y":0,"z":0})", R"({"x":0,"y":0,"z":1})"},
+        {"a parallel view without direction", 1, R"({"x":0,"y":0,"z":0})", R"({"x":0,"y":0,"z":1})"},
+        {"a parallel view without up", 1, R"({"x":0,"y":1,"z":0})", R"({"x":0,"y":0,"z":0})"},
+        {"a parallel view looking up", 1, R"({"x":0,"y":0,"z":2})", R"({"x":0,"y":0,"z":1})"},
+    };
+    for (const CameraCase& c : cases) {
+        AddElements(2);
+        host.model.SetSelection({});
+        host.views.frontWindow = APIWind_FloorPlanID;
+        const API_3DProjectionInfo projection = host.views.projection;
+        ordered_json object = ObjectWithASection();
+        object["cameraType"] = c.cameraType;
+        object["cameraFactor"] = c.cameraType == 0 ? 60 : 2;
+        object["direction"] = ordered_json::parse(c.direction);
+        object["up"] = ordered_json::parse(c.up);
+        object["selectedGlobalIds"] = ordered_json::array({Ifc(TestGuid(2))});
+        host.calls.Clear();
+        EXPECT_TRUE(BoolOf(CallApi("SelectViewpoint", Js(object.dump())))) << c.description;
+        EXPECT_TRUE(host.calls.WasCalled("CP3D")) << c.description;
+        // The parallel zoom switches the kind to and fro; the camera and the matrix stay.
+        EXPECT_EQ(std::memcmp(&host.views.projection.u, &projection.u, sizeof projection.u), 0)
+            << c.description << ": the host refused the camera";
+        // The rest of the restore goes on.
+        EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{TestGuid(2)}) << c.description;
+        EXPECT_TRUE(host.views.cutPlanesOn) << c.description;
+        EXPECT_EQ(host.views.frontWindow, APIWind_3DModelID) << c.description;
+        host.model.SetProject(Emulator::Project());
+    }
 }
 
 TEST_F(ViewpointReaderScript, ReadObjectAnswersTrueAndIsRestored)
