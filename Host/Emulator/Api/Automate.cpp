@@ -2,6 +2,8 @@
 #include "Api/Dispatch.hpp"
 #include "Api/FileFormats.hpp"
 
+#include <unordered_set>
+
 #include <algorithm>
 
 namespace Emulator {
@@ -45,7 +47,7 @@ GSErrCode ZoomToElements(Host& host, void* par1, void*, void*)
     if (guids == nullptr || guids->IsEmpty())
         return APIERR_BADPARS;
     for (const API_Guid& guid : *guids) {
-        const Element* element = host.model.GetProject().Find(guid);
+        const Element* element = host.model.FindElement(guid);
         if (element == nullptr)
             return APIERR_BADID;
         if (!element->has3D)
@@ -65,8 +67,9 @@ GSErrCode ShowAllIn3D(Host& host, void*, void*, void*)
 GSErrCode ShowSelectionIn3D(Host& host, void*, void*, void*)
 {
     const std::vector<API_Guid>& selection = host.model.GetSelection();
+    const std::unordered_set<API_Guid> selected(selection.begin(), selection.end());
     for (Element& element : host.model.GetProject().elements)
-        element.shownIn3D = std::find(selection.begin(), selection.end(), element.guid) != selection.end();
+        element.shownIn3D = selected.count(element.guid) != 0;
     return NoError;
 }
 

@@ -30,7 +30,7 @@ GSErrCode GetElementInfoString(Host& host, void* par1, void* par2, void*)
     auto* text = static_cast<GS::UniString*>(par2);
     if (guid == nullptr || text == nullptr)
         return APIERR_BADPARS;
-    const Element* element = host.model.GetProject().Find(*guid);
+    const Element* element = host.model.FindElement(*guid);
     if (element == nullptr)
         return APIERR_BADID;
     *text = element->id;

@@ -2,6 +2,7 @@
 #include "Api/Dispatch.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 using Emulator::Host;
 
@@ -24,7 +25,7 @@ API_NeigID NeigOf(const Emulator::Element& element)
 
 GSErrCode FillHeader(Host& host, API_Elem_Head* header)
 {
-    const Emulator::Element* element = host.model.GetProject().Find(header->guid);
+    const Emulator::Element* element = host.model.FindElement(header->guid);
     if (element == nullptr)
         return APIERR_BADID;
     header->typeID = element->type;
@@ -33,11 +34,16 @@ GSErrCode FillHeader(Host& host, API_Elem_Head* header)
     return NoError;
 }
 
+// The first GUIDs and their count: the log keeps no more of a long list, unless it keeps everything.
 std::string NeigsText(const GS::Array<API_Neig>& neigs)
 {
+    constexpr UIndex Shown = 4;
+    const bool whole = Host::Get().calls.KeepsEverything();
     std::string text;
-    for (const API_Neig& neig : neigs)
-        text += (text.empty() ? "" : ", ") + Emulator::GuidText(neig.guid);
+    for (UIndex i = 0; i < neigs.GetSize() && (whole || i < Shown); ++i)
+        text += (text.empty() ? "" : ", ") + Emulator::GuidText(neigs[i].guid);
+    if (!whole && neigs.GetSize() > Shown)
+        text += ", ... (" + std::to_string(neigs.GetSize()) + " in all)";
     return text;
 }
 
@@ -67,7 +73,7 @@ bool ACAPI_Element_Filter(const API_Guid& guid, GSFlags filterBits, API_ElemVari
     Host& host = Host::Get();
     if (host.Enter("ACAPI_Element_Filter", Emulator::GuidText(guid) + ", " + std::to_string(filterBits)) != NoError)
         return false;
-    const Emulator::Element* element = host.model.GetProject().Find(guid);
+    const Emulator::Element* element = host.model.FindElement(guid);
     return element != nullptr && PassesFilter(*element, filterBits);
 }
 
@@ -107,7 +113,7 @@ GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& header, API_ElemInfo3D* i
         return err;
     if (info3D == nullptr)
         return APIERR_BADPARS;
-    const Emulator::Element* element = host.model.GetProject().Find(header.guid);
+    const Emulator::Element* element = host.model.FindElement(header.guid);
     if (element == nullptr)
         return APIERR_BADID;
     if (!element->has3D)
@@ -121,16 +127,24 @@ GSErrCode ACAPI_Element_Select(const GS::Array<API_Neig>& selNeigs, bool add)
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_Element_Select", NeigsText(selNeigs) + (add ? "; add" : "; remove")))
         return err;
-    // Through the add-on interface the selection-change notification does not fire.
+    // Through the add-on interface the selection-change notification does not fire. One pass over
+    // the selection and one over the request: a large selection changes in linear time.
     std::vector<API_Guid> selection = host.model.GetSelection();
-    for (const API_Neig& neig : selNeigs) {
-        if (host.model.GetProject().Find(neig.guid) == nullptr)
-            continue;
-        auto found = std::find(selection.begin(), selection.end(), neig.guid);
-        if (add && found == selection.end())
-            selection.push_back(neig.guid);
-        else if (!add && found != selection.end())
-            selection.erase(found);
+    std::unordered_set<API_Guid> selected(selection.begin(), selection.end());
+    if (add) {
+        for (const API_Neig& neig : selNeigs) {
+            if (host.model.FindElement(neig.guid) != nullptr && selected.insert(neig.guid).second)
+                selection.push_back(neig.guid);
+        }
+    } else {
+        std::unordered_set<API_Guid> removed;
+        for (const API_Neig& neig : selNeigs) {
+            if (selected.count(neig.guid) != 0)
+                removed.insert(neig.guid);
+        }
+        selection.erase(std::remove_if(selection.begin(), selection.end(),
+                                       [&removed](const API_Guid& guid) { return removed.count(guid) != 0; }),
+                        selection.end());
     }
     host.model.SetSelection(std::move(selection));
     return NoError;
@@ -150,7 +164,7 @@ GSErrCode ACAPI_Element_GetIFCIdentifier(const API_Guid& elementGuid, API_Guid& 
     Host& host = Host::Get();
     if (GSErrCode err = host.Enter("ACAPI_Element_GetIFCIdentifier", Emulator::GuidText(elementGuid)))
         return err;
-    const Emulator::Element* element = host.model.GetProject().Find(elementGuid);
+    const Emulator::Element* element = host.model.FindElement(elementGuid);
     if (element == nullptr)
         return APIERR_BADID;
     archicadIFCID = element->guid;
@@ -170,8 +184,10 @@ GSErrCode ACAPI_Element_GetElemListByIFCIdentifier(API_ElemTypeID typeID, const 
     elemList->Clear();
     if (ifcId == APINULLGuid)
         return NoError;
-    for (const Emulator::Element& element : host.model.GetProject().elements) {
-        if (Matches(element, typeID) && (element.externalIfcId == ifcId || element.guid == ifcId))
+    const Emulator::Project& project = host.model.GetProject();
+    for (std::size_t position : host.model.FindByIfcIdentifier(ifcId)) {
+        const Emulator::Element& element = project.elements[position];
+        if (Matches(element, typeID))
             elemList->Push(element.guid);
     }
     return NoError;
@@ -189,7 +205,7 @@ GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Ne
         return APIERR_BADPARS;
     GS::Array<API_Neig> neigs;
     for (const API_Guid& guid : host.model.GetSelection()) {
-        const Emulator::Element* element = host.model.GetProject().Find(guid);
+        const Emulator::Element* element = host.model.FindElement(guid);
         if (element == nullptr)
             continue;
         API_Neig neig;

@@ -10,22 +10,47 @@ void CallLog::Reset()
 {
     std::lock_guard<std::mutex> lock(mutex);
     log.clear();
+    everything = false;
     faults.clear();
     countedFaults.clear();
     threadViolations.clear();
     misuses.clear();
 }
 
+void CallLog::KeepEverything(bool keep)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    everything = keep;
+}
+
+bool CallLog::KeepsEverything() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return everything;
+}
+
+void CallLog::Append(const std::string& operation, const std::string& arguments)
+{
+    if (everything || arguments.size() <= MaxArgumentChars) {
+        log.push_back(LoggedCall{operation, arguments});
+    } else {
+        log.push_back(LoggedCall{operation, arguments.substr(0, MaxArgumentChars) + "... (" +
+                                                std::to_string(arguments.size()) + " characters)"});
+    }
+    if (!everything && log.size() > MaxKeptCalls)
+        log.pop_front();
+}
+
 void CallLog::Log(const std::string& operation, const std::string& arguments)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    log.push_back(LoggedCall{operation, arguments});
+    Append(operation, arguments);
 }
 
 std::vector<LoggedCall> CallLog::GetLog() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return log;
+    return std::vector<LoggedCall>(log.begin(), log.end());
 }
 
 std::vector<std::string> CallLog::GetOperations() const
@@ -73,7 +98,7 @@ void CallLog::ClearFaults()
 GSErrCode CallLog::Enter(const std::string& operation, const std::string& arguments)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    log.push_back(LoggedCall{operation, arguments});
+    Append(operation, arguments);
     auto counted = countedFaults.find(operation);
     if (counted != countedFaults.end() && --counted->second.callsLeft == 0) {
         const GSErrCode error = counted->second.error;

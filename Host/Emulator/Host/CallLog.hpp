@@ -1,10 +1,15 @@
 // The log of host operations the add-on called, fault injection, and the record of calls the
 // host refused because of how they were made: on the wrong thread (thread violations) or against
 // a rule of the framework (misuses). Thread-safe: worker threads reach the host too.
+//
+// The log is bounded, so that a long session or a few calls with huge arguments do not grow the
+// host's memory: it keeps the most recent calls, each argument text cut to a short prefix. A
+// test that needs every call whole asks for it with KeepEverything.
 #pragma once
 
 #include "APIdefs.hpp"
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,7 +19,7 @@ namespace Emulator {
 
 struct LoggedCall {
     std::string operation;  // function name, or the four-character code of a dispatcher call
-    std::string arguments;  // a short readable text of what was passed
+    std::string arguments;  // a short readable text of what was passed (cut, see CallLog)
 };
 
 // A main-thread operation called on another thread.
@@ -33,8 +38,15 @@ struct Misuse {
 
 class CallLog {
 public:
-    // Log, faults, thread violations and misuses cleared.
+    // The most recent calls the log keeps, and the characters of an argument text it keeps.
+    static constexpr std::size_t MaxKeptCalls = 10000;
+    static constexpr std::size_t MaxArgumentChars = 240;
+
+    // Log, faults, thread violations and misuses cleared; the log bounded again.
     void Reset();
+    // From now on every call is kept, with its whole argument text (for tests that read it all).
+    void KeepEverything(bool everything);
+    bool KeepsEverything() const;
 
     void Log(const std::string& operation, const std::string& arguments = std::string());
     std::vector<LoggedCall> GetLog() const;
@@ -64,8 +76,11 @@ public:
     std::vector<Misuse> TakeMisuses();
 
 private:
+    void Append(const std::string& operation, const std::string& arguments);  // under the lock
+
     mutable std::mutex mutex;
-    std::vector<LoggedCall> log;
+    std::deque<LoggedCall> log;
+    bool everything = false;
     std::map<std::string, GSErrCode> faults;
     struct CountedFault {
         int callsLeft = 0;  // the fault strikes when this reaches 0

@@ -4,6 +4,7 @@
 
 #include "APIdefs.hpp"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,20 +36,81 @@ struct PropertyGroup {
     std::vector<PropertyDefinition> definitions;  // in the host's order
 };
 
+// The project's elements in the host's order: a vector that notes every change, so that the
+// lookups by GUID and by IFC identifier know when to index again. Everything reached through a
+// non-const member counts as a change; reading through const members does not.
+class ElementList {
+public:
+    using iterator = std::vector<Element>::iterator;
+    using const_iterator = std::vector<Element>::const_iterator;
+
+    ElementList() = default;
+    // A list of these elements, and the elements as a plain vector (a copy to keep, or to compare).
+    ElementList(std::vector<Element> elements);
+    operator const std::vector<Element>&() const { return items; }
+    ElementList(const ElementList& other) = default;  // the same elements: the same stamp
+    ElementList(ElementList&& other) noexcept;
+    ElementList& operator=(const ElementList& other);
+    ElementList& operator=(ElementList&& other) noexcept;
+
+    std::size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    const Element& operator[](std::size_t index) const { return items[index]; }
+    Element& operator[](std::size_t index) { return Changed()[index]; }
+    const_iterator begin() const { return items.begin(); }
+    const_iterator end() const { return items.end(); }
+    iterator begin() { return Changed().begin(); }
+    iterator end() { return Changed().end(); }
+    const Element& back() const { return items.back(); }
+    Element& back() { return Changed().back(); }
+    void push_back(Element element) { Changed().push_back(std::move(element)); }
+    void resize(std::size_t count) { Changed().resize(count); }
+    void reserve(std::size_t count) { items.reserve(count); }
+    void clear() { Changed().clear(); }
+    iterator insert(const_iterator at, Element element) { return Changed().insert(at, std::move(element)); }
+    iterator erase(const_iterator at) { return Changed().erase(at); }
+
+    ElementList& operator=(std::vector<Element> elements);
+
+    // Unique to one state of one list: changes and assignments take a new one.
+    std::uint64_t Stamp() const { return stamp; }
+
+private:
+    std::vector<Element>& Changed();
+
+    std::vector<Element> items;
+    std::uint64_t stamp = 0;  // 0: the empty list as made
+};
+
 struct Project {
     GS::UniString name = "Untitled";
     bool untitled = true;
-    std::vector<Element> elements;              // in the host's order
+    ElementList elements;                       // in the host's order
     std::vector<PropertyGroup> propertyGroups;  // in the host's order
     IO::Location location;                      // the file it was read from, empty for a new project
     std::string ifcProjectGlobalId;             // the IfcProject's GlobalId when opened from an IFC file
 
+    // The element of that GUID (the first, should several share it), in constant time once the
+    // list is indexed.
     const Element* Find(const API_Guid& guid) const;
+    // The same, for changing it: the next lookup indexes the list again.
     Element* Find(const API_Guid& guid);
+    // The positions in `elements`, in the host's order, of the elements whose own GUID or external
+    // IFC identifier is `ifcId`; empty when none.
+    const std::vector<std::size_t>& FindByIfcIdentifier(const API_Guid& ifcId) const;
 
-    // Find's index from GUID to position; checked against `elements` on every use and rebuilt
-    // when stale, so code may change `elements` freely.
-    mutable std::unordered_map<API_Guid, std::size_t> findIndex;
+    // The lookups' indexes of `elements` as it was at `stamp`; built again at the first lookup
+    // after the list changed.
+    struct Indexes {
+        bool built = false;
+        std::uint64_t stamp = 0;
+        std::unordered_map<API_Guid, std::size_t> byGuid;
+        std::unordered_map<API_Guid, std::vector<std::size_t>> byIfcIdentifier;
+    };
+    mutable Indexes indexes;
+
+private:
+    const Indexes& Indexed() const;
 };
 
 // Project file: {"name": text, "untitled": bool, "elements": [{"guid": "8-4-4-4-12",

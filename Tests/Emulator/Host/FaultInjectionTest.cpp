@@ -142,6 +142,43 @@ TEST_F(FaultInjectionTest, LogRecordsCallsInOrderWithTheirArguments)
     EXPECT_EQ(log[2].arguments, "parallel, kind only");
 }
 
+TEST_F(FaultInjectionTest, LogKeepsTheRecentCallsWithShortArgumentsUnlessAskedForEverything)
+{
+    const std::string longText(10000, 'x');
+    const std::size_t kept = Emulator::CallLog::MaxKeptCalls;
+    for (std::size_t i = 0; i < kept + 5; ++i)
+        host.calls.Log("Call" + std::to_string(i), i + 1 == kept + 5 ? longText : "short");
+    std::vector<LoggedCall> log = host.calls.GetLog();
+    ASSERT_EQ(log.size(), kept) << "the oldest calls went";
+    EXPECT_EQ(log.front().operation, "Call5");
+    EXPECT_EQ(log.back().operation, "Call" + std::to_string(kept + 4));
+    EXPECT_EQ(log.back().arguments, longText.substr(0, Emulator::CallLog::MaxArgumentChars) + "... (10000 characters)");
+    EXPECT_FALSE(host.calls.WasCalled("Call0"));
+
+    host.calls.Clear();
+    host.calls.KeepEverything(true);
+    for (std::size_t i = 0; i < kept + 5; ++i)
+        host.calls.Log("Call", longText);
+    log = host.calls.GetLog();
+    EXPECT_EQ(log.size(), kept + 5);
+    EXPECT_EQ(log.back().arguments, longText);
+
+    // A selection of many elements is logged by its first elements and its count.
+    host.calls.Clear();
+    host.calls.KeepEverything(false);
+    GS::Array<API_Neig> neigs;
+    for (int n = 1; n <= 1000; ++n) {
+        API_Neig neig;
+        neig.guid = HostTesting::TestGuid(n);
+        neigs.Push(neig);
+    }
+    ACAPI_Element_Select(neigs, true);
+    log = host.calls.GetLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].arguments.find("(1000 in all)"), std::string::npos) << log[0].arguments;
+    EXPECT_LE(log[0].arguments.size(), Emulator::CallLog::MaxArgumentChars);
+}
+
 TEST_F(FaultInjectionTest, ResetClearsLogFaultsAndRegistrations)
 {
     ACAPI_Register_Menu(32500, 32510, MenuCode_UserDef, 0);

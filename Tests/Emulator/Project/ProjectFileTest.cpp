@@ -376,4 +376,36 @@ TEST(ProjectFind, FindsElementsAlsoAfterTheListChanged)
     EXPECT_EQ(project.Find(APINULLGuid), nullptr);
 }
 
+TEST(ProjectFind, IfcIdentifiersFindTheirElementsInTheHostsOrderAfterEveryChange)
+{
+    Emulator::Project project;
+    for (int n = 1; n <= 5; ++n) {
+        Emulator::Element element;
+        element.guid = HostTesting::TestGuid(n);
+        element.externalIfcId = n % 2 == 0 ? HostTesting::TestGuid(100) : APINULLGuid;
+        project.elements.push_back(element);
+    }
+    project.elements[3].externalIfcId = HostTesting::TestGuid(2);  // element 4 carries element 2's id
+    const auto positions = [&project](int n) { return project.FindByIfcIdentifier(HostTesting::TestGuid(n)); };
+    EXPECT_EQ(positions(100), (std::vector<std::size_t>{1})) << "element 4's external id was replaced";
+    EXPECT_EQ(positions(2), (std::vector<std::size_t>{1, 3})) << "its own and another's external id";
+    EXPECT_EQ(positions(5), (std::vector<std::size_t>{4}));
+    EXPECT_TRUE(positions(9).empty());
+    EXPECT_TRUE(project.FindByIfcIdentifier(APINULLGuid).empty()) << "no id at all names nothing";
+
+    // Changes in place, through a found element or the list, are seen by the next lookup.
+    project.Find(HostTesting::TestGuid(5))->externalIfcId = HostTesting::TestGuid(100);
+    EXPECT_EQ(positions(100), (std::vector<std::size_t>{1, 4}));
+    project.elements[0].guid = HostTesting::TestGuid(9);
+    EXPECT_EQ(positions(9), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(project.Find(HostTesting::TestGuid(1)), nullptr);
+    // A copy keeps its own lookups.
+    Emulator::Project copy = project;
+    copy.elements.clear();
+    EXPECT_EQ(positions(9), (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(copy.FindByIfcIdentifier(HostTesting::TestGuid(9)).empty());
+    project = copy;
+    EXPECT_EQ(project.Find(HostTesting::TestGuid(9)), nullptr);
+}
+
 }  // namespace
