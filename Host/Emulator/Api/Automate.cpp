@@ -59,8 +59,10 @@ GSErrCode ZoomToElements(Host& host, void* par1, void*, void*)
 
 GSErrCode ShowAllIn3D(Host& host, void*, void*, void*)
 {
-    for (Element& element : host.model.GetProject().elements)
-        element.shownIn3D = true;
+    host.model.GetProject().elements.ChangeKeepingIdentity([](std::vector<Element>& elements) {
+        for (Element& element : elements)
+            element.shownIn3D = true;
+    });
     return NoError;
 }
 
@@ -68,8 +70,10 @@ GSErrCode ShowSelectionIn3D(Host& host, void*, void*, void*)
 {
     const std::vector<API_Guid>& selection = host.model.GetSelection();
     const std::unordered_set<API_Guid> selected(selection.begin(), selection.end());
-    for (Element& element : host.model.GetProject().elements)
-        element.shownIn3D = selected.count(element.guid) != 0;
+    host.model.GetProject().elements.ChangeKeepingIdentity([&selected](std::vector<Element>& elements) {
+        for (Element& element : elements)
+            element.shownIn3D = selected.count(element.guid) != 0;
+    });
     return NoError;
 }
 

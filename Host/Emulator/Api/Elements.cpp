@@ -60,7 +60,9 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID typeID, GS::Array<API_Guid>* 
     if (elemList == nullptr)
         return APIERR_BADPARS;
     elemList->Clear();
-    for (const Emulator::Element& element : host.model.GetProject().elements) {
+    // Read through the const project: reading leaves the lookups' indexes standing.
+    const Emulator::Project& project = host.model.GetProject();
+    for (const Emulator::Element& element : project.elements) {
         if (Matches(element, typeID) && PassesFilter(element, filterBits))
             elemList->Push(element.guid);
     }

@@ -1,6 +1,8 @@
 // The `state` command: what the host shows, as one JSON object.
 #include "ConsoleRegistry.hpp"
 
+#include <utility>
+
 namespace Console {
 
 namespace {
@@ -216,7 +218,7 @@ Json State(Context& context, const CommandLine& line)
         planes.push_back({plane.pa, plane.pb, plane.pc, plane.pd});
 
     std::vector<API_Guid> shown;
-    for (const Emulator::Element& element : host.model.GetProject().elements) {
+    for (const Emulator::Element& element : std::as_const(host.model).GetProject().elements) {
         if (element.shownIn3D)
             shown.push_back(element.guid);
     }

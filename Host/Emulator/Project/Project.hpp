@@ -72,6 +72,14 @@ public:
 
     ElementList& operator=(std::vector<Element> elements);
 
+    // A change that keeps every element's GUID and external IFC identifier (its 3D visibility, its
+    // box, its ID text) keeps the lookups too: `change` receives the elements to change in place.
+    template <typename Change>
+    void ChangeKeepingIdentity(Change change)
+    {
+        change(items);
+    }
+
     // Unique to one state of one list: changes and assignments take a new one.
     std::uint64_t Stamp() const { return stamp; }
 
