@@ -129,12 +129,14 @@ std::string ConsoleProcess::ReadLine(std::chrono::milliseconds timeout)
     }
 }
 
-nlohmann::json ConsoleProcess::Command(const std::string& command)
+nlohmann::json ConsoleProcess::Command(const std::string& command, std::chrono::milliseconds timeout)
 {
     Send(command + "\n");
-    const std::string line = ReadLine();
+    const std::string line = ReadLine(timeout);
     nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
-    return answer.is_discarded() ? nlohmann::json() : answer;
+    if (answer.is_discarded() || !answer.is_object())
+        return {{"ok", false}, {"error", line.empty() ? "no answer in time" : "not a JSON object: " + line}};
+    return answer;
 }
 
 int ConsoleProcess::WaitForExit(std::chrono::milliseconds timeout)

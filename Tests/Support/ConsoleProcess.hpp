@@ -38,8 +38,9 @@ public:
     void CloseInput();
     // The next line of standard output; empty when none came in time or the output ended.
     std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Sends one command and parses its answer (null when none came or it is not JSON).
-    nlohmann::json Command(const std::string& command);
+    // Sends one command and parses its answer; an error answer of the test's own when none came in
+    // time or it is not a JSON object.
+    nlohmann::json Command(const std::string& command, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits for the process to end; its exit status, or -1 on a time-out or a signal.
     int WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // After WaitForExit: the signal that ended the process, 0 when it exited.

@@ -102,21 +102,23 @@ TEST(ConsoleLimits, AFiftyMegabyteAnswerReachesThePageWhileTheConsoleAnswers)
         project << R"("}]})";
     }
     ConsoleProcess console({"--browser", "chromium", "--serve-webapp", "--project", projectPath});
+    // Fifty million characters take the sanitizer builds a while at every step.
+    const auto command = [&console](const std::string& text) { return console.Command(text, std::chrono::minutes(3)); };
     ASSERT_TRUE(console.Started());
-    ASSERT_EQ(console.Command("menu").value("ok", false), true);
-    ASSERT_EQ(console.Command("select 6F1C2A3B-0D4E-4F50-8A6B-000000000001").value("ok", false), true);
-    const Json started = console.Command(
+    ASSERT_EQ(command("menu").value("ok", false), true);
+    ASSERT_EQ(command("select 6F1C2A3B-0D4E-4F50-8A6B-000000000001").value("ok", false), true);
+    const Json started = command(
         "js window.answer = DORNAPI.GetSelectedElements().then(r => r[0].length, e => 'error: ' + e.message); 0");
     ASSERT_EQ(started.value("value", -1), 0) << started.dump();
     // The host answers on while the answer travels to the page.
-    EXPECT_EQ(console.Command("state").value("ok", false), true);
+    EXPECT_EQ(command("state").value("ok", false), true);
     // The console waits 30 seconds for a page's value; sanitizer builds may need more than one wait.
-    Json received = console.Command("js answer");
+    Json received = command("js answer");
     for (int wait = 0; wait < 4 && received.value("error", std::string()).find("in time") != std::string::npos; ++wait)
-        received = console.Command("js answer");
+        received = command("js answer");
     // {"ifcGuid":"<22 characters>","name":"<the quotes, each escaped>"}
     EXPECT_EQ(received["value"], Json(2 * quotes + 46)) << received.dump();
-    const Json browser = console.Command("browser");
+    const Json browser = command("browser");
     EXPECT_EQ(browser["state"], "running") << browser.dump();
     EXPECT_EQ(browser["droppedReplies"], 0) << browser.dump();
     EXPECT_EQ(browser["droppedCallBacks"], 0) << browser.dump();
