@@ -5,9 +5,10 @@
 # of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
 # and keeps an export history; it reads the property mapping file (the user's choice answered in
 # advance), exports the project with the mapping as IFC and uploads it, then imports two models
-# seeded in the service and has the host merge them into its project; last it has the host save
+# seeded in the service and has the host merge them into its project; then it has the host save
 # the floor plan as a PDF plan, which it uploads under a name of its own and whose upload answer
-# it reads after "CompleteExportPlan()".
+# it reads after "CompleteExportPlan()"; last, the same pages from another origin are refused and
+# hear no call-back.
 # Usage: scripts/demo.sh BUILD_DIR
 set -euo pipefail
 
@@ -67,6 +68,7 @@ describe() {
             echo "    $value"
         fi
         ;;
+    browser | wait-js*) echo "    $answer" ;;
     *) echo "    ok" ;;
     esac
 }
@@ -86,15 +88,24 @@ run_host() {
     local host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
     local status=0 line command shown answer
     for line in "$@"; do
+        # "again N TEXT COMMAND": COMMAND up to N times, until its answer holds TEXT (a page that
+        # navigates by itself has its new document a moment later).
+        local tries=1 expected="" try
+        if [[ $line == again\ * ]]; then
+            read -r _ tries expected line <<<"$line"
+        fi
         command=${line%%$'\t'*}
         shown=${line#*$'\t'}
         echo "> $shown"
-        printf '%s\n' "$command" >&"${HOST[1]}"
-        if ! IFS= read -r -t 120 answer <&"${HOST[0]}"; then
-            echo "    no answer; the host said:" >&2
-            cat "$log" >&2
-            return 1
-        fi
+        for ((try = 1; try <= tries; ++try)); do
+            printf '%s\n' "$command" >&"${HOST[1]}"
+            if ! IFS= read -r -t 120 answer <&"${HOST[0]}"; then
+                echo "    no answer; the host said:" >&2
+                cat "$log" >&2
+                return 1
+            fi
+            [[ -z $expected || $answer == *"$expected"* ]] && break
+        done
         describe "$shown" "$answer" || status=1
     done
     wait "$host_pid" || status=$?
@@ -162,4 +173,17 @@ done
 printf 'quit\n' >&"$service_in"
 wait "$service_pid" 2>/dev/null || true
 service_pid=""
+
+echo
+echo "The web app in Chromium follows the selection; then the palette shows the same pages from"
+echo "another origin (localhost instead of 127.0.0.1): their calls are refused and they hear no"
+echo "call-back, which the browser counts."
+run_host "$work/host-origin.log" --browser chromium --serve-webapp --project "$root/Samples/SmallHouse.json" \
+    --data-root "$work/data" --temp-root "$work/temp" -- \
+    menu "js DORNAPI.AddComponent(true)" "select B5510A61-DE08-41D1-AF74-D8B37631301C" \
+    "wait-js UpdateSelectedElements()" "js window.calledBack" \
+    "js location.href = location.href.replace('127.0.0.1', 'localhost'), 0" \
+    "again 100 localhost js location.href" \
+    "js DORNAPI.GetApplicationInfo().catch(e => 'refused: ' + e.message)" \
+    "select 43BC0888-695F-4E5F-BBE2-88E496E45870" "js window.calledBack" browser quit
 echo "demo: done"
