@@ -100,7 +100,7 @@ std::vector<std::string> BrowserEnvironment(const std::string& profileDir)
         {"XDG_CACHE_HOME", profileDir + "/cache"},
         {"XDG_DATA_HOME", profileDir + "/data"},
         {"XDG_STATE_HOME", profileDir + "/state"},
-        {"TMPDIR", profileDir + "/tmp"},
+        {"TMPDIR", profileDir},
     };
     std::vector<std::string> environment;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
