@@ -6,6 +6,8 @@
 #include "Host/ThreadRule.hpp"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <set>
 
 namespace Emulator {
 
@@ -32,6 +34,37 @@ bool NothingHoldsTheModule()
     return Host::Get().registrations.KeepInMemoryCount() == 0 && RunningHostThreads().empty();
 }
 
+// The shared objects loaded in the process, by path.
+std::set<std::string> LoadedObjects()
+{
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The libraries the module brought in (libcurl and the TLS and crypto libraries below it) stay
+// loaded when the module goes, as the host's own system libraries would: only the module itself
+// is unloaded. Some of them cannot be unloaded and loaded again safely, since their exit handlers
+// and thread-local state outlive them (the address sanitizer's leak check reads that state at exit).
+void KeepLibrariesBroughtIn(void* module, const std::set<std::string>& loadedBefore)
+{
+    std::string modulePath;
+    link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr)
+        modulePath = map->l_name;
+    for (const std::string& name : LoadedObjects()) {
+        if (name == modulePath || loadedBefore.count(name) != 0)
+            continue;
+        // Not loaded again: this only marks the loaded library as never to be unloaded.
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
 }  // namespace
 
 std::string DescribeWhatHoldsTheModule()
@@ -67,11 +100,13 @@ bool AddOnModule::Load(const std::string& path, std::string* error, const std::s
     if (handle != nullptr)
         return fail("an add-on module is loaded already");
 
+    const std::set<std::string> loadedBefore = LoadedObjects();
     void* opened = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (opened == nullptr) {
         const char* reason = dlerror();
         return fail("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));
     }
+    KeepLibrariesBroughtIn(opened, loadedBefore);
     auto* checkEnvironment = FindEntry<CheckEnvironmentProc>(opened, "CheckEnvironment");
     auto* registerInterface = FindEntry<RegisterInterfaceProc>(opened, "RegisterInterface");
     auto* initialize = FindEntry<InitializeProc>(opened, "Initialize");

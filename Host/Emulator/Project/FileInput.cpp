@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +69,9 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string*
     content->clear();
     content->reserve(std::size_t(status.st_size));
     // The file may grow while it is read: at most one byte past the limit is read to notice.
-    char buffer[1 << 16];
+    std::vector<char> buffer(std::size_t(1) << 16);
     for (;;) {
-        const ssize_t count = read(file.Get(), buffer, sizeof buffer);
+        const ssize_t count = read(file.Get(), buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -79,7 +80,7 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string*
         }
         if (count == 0)
             return true;
-        content->append(buffer, std::size_t(count));
+        content->append(buffer.data(), std::size_t(count));
         if (content->size() > maxBytes) {
             content->clear();
             return tooLarge();
