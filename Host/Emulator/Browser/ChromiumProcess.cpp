@@ -434,7 +434,10 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
     message["id"] = id;
     std::string error;
     bool tooLarge = false;
-    if (!Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge)) {
+    // A refusal for any other reason than size means the writer has stopped: the browser is going,
+    // and its end fails the waiting call with how it ended.
+    if (!Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge) &&
+        tooLarge) {
         std::lock_guard<std::mutex> lock(mutex);
         pending.erase(id);
         entry->reply.error = error;
