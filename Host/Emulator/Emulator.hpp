@@ -10,10 +10,12 @@
 //   State/ViewState.hpp           windows and the 3D view
 //   State/RegistrationState.hpp   what the add-on registered: menus, windows, notifications,
 //                                 keep-in-memory requests, resources
-//   State/UserInterfaceState.hpp  live palettes, alerts, dialog answers
+//   State/UserInterfaceState.hpp  live palettes, alerts, dialogs shown, dialog answers
 //   State/EnvironmentState.hpp    language, special folders, folders created
 //   State/BrowserState.hpp        browser engines and what the add-on did to its browsers
 //   State/DwgTranslatorState.hpp  the DWG translator add-on as installed
+//   State/NavigatorState.hpp      the project's publisher sets (Project/PublisherSets.hpp)
+//   State/PublisherState.hpp      what the publisher wrote, and the items it is to fail on
 //   DG/BrowserEngines.hpp         the engine interface, the in-process page, script values as JSON
 //   DG/FrameworkAccess.hpp        what only the host does to panels, browsers and dialogs
 //   Frameworks/MemoryHandles.hpp  the count of live host memory handles

@@ -54,6 +54,11 @@ ACAPI_EXPORT bool ACAPI_IsMainThread();
 //     'GCLP' par1 GSHandle, par2 API_MDCLParameter* (by index or name), 'NCLP' par1 GSHandle,
 //     par2 Int32* (the count).
 //   ACAPI_Interface 'GMIF' / 'SMIF' par1 API_MenuItemRef*, par2 GSFlags*.
+//   ACAPI_Automate 'PUBL' par1 API_PublishPars*, par2 GS::Array<API_Guid>* (null: the whole set).
+//   ACAPI_Navigator 'GNSN' par1 Int32* (the number of publisher sets);  'GNSE' par1
+//     API_NavigatorSet* (mapId API_PublisherSets), par2 Int32* (the set's index from 0);  'GNCI'
+//     par1 API_NavigatorItem* (the parent's guid and mapId), par2 null, par3
+//     GS::Array<API_NavigatorItem>* (filled with the parent's children, in order).
 ACAPI_EXPORT GSErrCode ACAPI_Environment(API_EnvironmentID code, void* par1 = nullptr, void* par2 = nullptr,
                                          void* par3 = nullptr);
 ACAPI_EXPORT GSErrCode ACAPI_Automate(API_AutomateID code, void* par1 = nullptr, void* par2 = nullptr,
@@ -62,6 +67,8 @@ ACAPI_EXPORT GSErrCode ACAPI_Database(API_DatabaseID code, void* par1 = nullptr,
                                       void* par3 = nullptr);
 ACAPI_EXPORT GSErrCode ACAPI_Goodies(API_GoodiesID code, void* par1 = nullptr, void* par2 = nullptr,
                                      void* par3 = nullptr);
+ACAPI_EXPORT GSErrCode ACAPI_Navigator(API_NavigatorID code, void* par1 = nullptr, void* par2 = nullptr,
+                                       void* par3 = nullptr);
 ACAPI_EXPORT GSErrCode ACAPI_Interface(API_InterfaceID code, void* par1 = nullptr, void* par2 = nullptr,
                                        void* par3 = nullptr);
 

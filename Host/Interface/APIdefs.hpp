@@ -428,6 +428,51 @@ struct API_MDCLParameter {
     const char* string_par = nullptr;  // 'GCLP' answers the host's copy, alive with the list
 };
 
+// ---- navigator: the publisher sets map -------------------------------------------------------
+enum API_NavigatorMapID : Int32 {
+    API_UndefinedMap = 0,
+    API_ProjectMap = 1,
+    API_PublicViewMap = 2,
+    API_MyViewMap = 3,
+    API_LayoutMap = 4,
+    API_PublisherSets = 5
+};
+
+constexpr USize API_NavigatorNameLength = 256;  // characters of a name, its terminating zero included
+
+// 'GNSE': one navigator set. Plain data: callers zero all its bytes before filling it in.
+struct API_NavigatorSet {
+    char name[API_NavigatorNameLength];  // UTF-8, zero-terminated; cut at a character boundary
+    API_Guid guid;                       // the set
+    API_Guid rootGuid;                   // the set's root item
+    API_NavigatorMapID mapId;
+};
+
+enum API_NavigatorItemTypeID : Int32 {
+    API_UndefinedNavItem = 0,
+    API_FolderNavItem = 1,
+    API_StoryNavItem = 2,
+    API_SectionNavItem = 3,
+    API_3DNavItem = 4
+};
+
+// 'GNCI': one navigator item. Plain data: callers zero all its bytes before filling it in.
+struct API_NavigatorItem {
+    char16_t uName[API_NavigatorNameLength];  // UTF-16, zero-terminated; cut at a character boundary
+    API_Guid guid;
+    API_NavigatorMapID mapId;
+    API_NavigatorItemTypeID itemType;
+};
+
+// ---- publishing: 'PUBL' ---------------------------------------------------------------------
+// par1: the publisher set and the folder its output goes to. Plain data: callers zero all its
+// bytes before filling it in. par2: GS::Array<API_Guid>* of the set's items to publish (null: the
+// whole set).
+struct API_PublishPars {
+    API_Guid guid;       // the publisher set
+    IO::Location* path;  // not owned; an existing folder
+};
+
 // ---- dispatcher codes -----------------------------------------------------------------------
 enum API_EnvironmentID : GSType {
     APIEnv_ApplicationID = FourCC("APPL"),
@@ -467,6 +512,12 @@ enum API_GoodiesID : GSType {
     APIAny_ChangeMDCLParameterID = FourCC("CCLP"),
     APIAny_GetMDCLParameterNumID = FourCC("NCLP"),
     APIAny_FreeMDCLParameterListID = FourCC("FCLP")
+};
+
+enum API_NavigatorID : GSType {
+    APINavigator_GetNavigatorSetNumID = FourCC("GNSN"),
+    APINavigator_GetNavigatorSetID = FourCC("GNSE"),
+    APINavigator_GetNavigatorChildrenItemsID = FourCC("GNCI")
 };
 
 enum API_InterfaceID : GSType { APIIo_GetMenuItemFlagsID = FourCC("GMIF"), APIIo_SetMenuItemFlagsID = FourCC("SMIF") };

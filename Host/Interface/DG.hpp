@@ -206,6 +206,61 @@ private:
     GS::UniString text;
 };
 
+// A list of rows, each row of one text per tab field, under an optional header. Rows, tab fields
+// and header items are numbered from 1.
+class GS_EXPORT ListBox : public Item {
+public:
+    enum Justification { Left, Center, Right };
+    enum Truncation { NoTruncate, EndTruncate, MiddleTruncate };
+
+    ListBox(const Panel& panel, Int16 itemIndex);
+
+    bool SetTabFieldCount(Int16 count);
+    Int16 GetTabFieldCount() const { return Int16(tabFields.size()); }
+    // Positions in pixels from the list's left edge; begPos < endPos within the list's width.
+    void SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, Justification justification,
+                               Truncation truncation, bool hasSeparator = false, bool status = true);
+    void SetHeaderSynchron(bool synchron);
+    void SetHeaderItemCount(Int16 count);
+    void SetHeaderItemSize(Int16 headerIndex, Int16 size);
+    void SetHeaderItemText(Int16 headerIndex, const GS::UniString& text);
+
+    // Appends an empty row; false when the list cannot take more.
+    bool AppendItem();
+    Int16 GetItemCount() const { return Int16(rows.size()); }
+    void SetTabItemText(Int16 listItem, Int16 tabIndex, const GS::UniString& text);
+    GS::UniString GetTabItemText(Int16 listItem, Int16 tabIndex) const;
+
+    struct TabField {
+        Int16 begPos = 0;
+        Int16 endPos = 0;
+        Justification justification = Left;
+        Truncation truncation = NoTruncate;
+        bool hasSeparator = false;
+        bool status = true;
+    };
+    struct HeaderItem {
+        Int16 size = 0;
+        GS::UniString text;
+    };
+    const std::vector<TabField>& GetTabFields() const { return tabFields; }
+    const std::vector<HeaderItem>& GetHeaderItems() const { return headerItems; }
+    bool IsHeaderSynchron() const { return headerSynchron; }
+    const std::vector<std::vector<GS::UniString>>& GetRows() const { return rows; }
+
+private:
+    bool CheckTab(const char* operation, Int16 tabIndex) const;
+    std::vector<TabField> tabFields;
+    std::vector<HeaderItem> headerItems;
+    bool headerSynchron = true;
+    std::vector<std::vector<GS::UniString>> rows;
+};
+
+class GS_EXPORT SingleSelListBox : public ListBox {
+public:
+    SingleSelListBox(const Panel& panel, Int16 itemIndex);
+};
+
 // A dockable palette window with a fixed identity.
 class GS_EXPORT Palette : public Panel {
 public:

@@ -1,6 +1,8 @@
-// ACAPI_Automate: window changes, zooming, 3D visibility, and saving and opening files (Api/FileFormats).
+// ACAPI_Automate: window changes, zooming, 3D visibility, saving and opening files (Api/FileFormats),
+// and publishing (Api/Publisher).
 #include "Api/Dispatch.hpp"
 #include "Api/FileFormats.hpp"
+#include "Api/Publisher.hpp"
 
 #include <unordered_set>
 
@@ -77,19 +79,13 @@ GSErrCode ShowSelectionIn3D(Host& host, void*, void*, void*)
     return NoError;
 }
 
-// Publishing is not modelled by this host yet.
-GSErrCode Refused(Host&, void*, void*, void*)
-{
-    return APIERR_REFUSEDCMD;
-}
-
 const OperationTable& AutomateOperations()
 {
     static const OperationTable table = {
         {APIDo_ChangeWindowID, {ChangeWindow, WindowText}},       {APIDo_ZoomID, {Zoom}},
         {APIDo_ZoomToElementsID, {ZoomToElements, GuidListText}}, {APIDo_ShowAllIn3DID, {ShowAllIn3D}},
         {APIDo_ShowSelectionIn3DID, {ShowSelectionIn3D}},         {APIDo_SaveID, {SaveFile, SaveParametersText}},
-        {APIDo_OpenID, {OpenFile, OpenParametersText}},           {APIDo_PublishID, {Refused}},
+        {APIDo_OpenID, {OpenFile, OpenParametersText}},           {APIDo_PublishID, PublishOperation()},
     };
     return table;
 }

@@ -104,6 +104,42 @@ Json Projection(const API_3DProjectionInfo& projection)
             {"matrix", matrix}};
 }
 
+Json NavigatorItems(const std::vector<Emulator::NavigatorItem>& items)
+{
+    Json array = Json::array();
+    for (const Emulator::NavigatorItem& item : items) {
+        Json node = {{"name", Text(item.name)}, {"guid", Text(APIGuidToString(item.guid))}};
+        if (item.kind == Emulator::NavigatorItemKind::Folder)
+            node["items"] = NavigatorItems(item.children);
+        else
+            node["view"] = Emulator::ViewKindText(item.kind);
+        array.push_back(std::move(node));
+    }
+    return array;
+}
+
+Json PublisherSets(const Emulator::Host& host)
+{
+    Json sets = Json::array();
+    for (const Emulator::PublisherSet& set : host.navigator.GetPublisherSets()) {
+        sets.push_back({{"name", Text(set.name)},
+                        {"guid", Text(APIGuidToString(set.guid))},
+                        {"rootGuid", Text(APIGuidToString(set.root.guid))},
+                        {"items", NavigatorItems(set.root.children)}});
+    }
+    return sets;
+}
+
+Json Published(const Emulator::Host& host)
+{
+    Json published = Json::array();
+    for (const Emulator::PublishedDocument& document : host.publisher.published)
+        published.push_back({{"set", Text(APIGuidToString(document.set))},
+                             {"item", Text(APIGuidToString(document.item))},
+                             {"file", document.path}});
+    return published;
+}
+
 // The elements listed by state, at most; the count is always there.
 constexpr std::size_t ListedElements = 1000;
 
@@ -258,6 +294,8 @@ Json State(Context& context, const CommandLine& line)
           {"fileDialogs", host.ui.fileDialogAnswers.size()}}},
         {"ifcPresets", IfcPresets(host)},
         {"undoSteps", UndoSteps(host)},
+        {"publisherSets", PublisherSets(host)},
+        {"published", Published(host)},
     };
     return {{"state", state}};
 }

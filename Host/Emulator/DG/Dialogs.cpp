@@ -24,6 +24,28 @@ std::string ItemKind(const DG::Panel& panel, Int16 index)
     return resource->second.items[index - 1];
 }
 
+// The console shows each modal dialog as it closes, as it shows alerts: its title, its labels and
+// the rows of its lists, and how it was closed.
+void PrintDialog(const Emulator::ShownDialog& shown)
+{
+    std::string text = "dialog " + std::to_string(shown.resourceId);
+    if (!shown.title.IsEmpty())
+        text += " \"" + shown.title.ToUtf8() + "\"";
+    for (const Emulator::ShownItem& item : shown.items) {
+        if (item.kind == "text" && !item.text.IsEmpty())
+            text += ": " + item.text.ToUtf8();
+    }
+    for (const Emulator::ShownItem& item : shown.items) {
+        for (const GS::UniString& row : item.rows) {
+            text += "\n    ";
+            for (char c : row.ToUtf8())
+                text += c == '\t' ? std::string(" | ") : std::string(1, c);
+        }
+    }
+    text += shown.accepted ? "\n    (accepted)" : "\n    (cancelled)";
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 template <typename ItemClass>
 ItemClass* FindItem(const DG::Panel& panel, Int16 index)
 {
@@ -169,6 +191,8 @@ bool ModalDialog::Invoke()
             shown.items.push_back(FrameworkAccess::DescribeItem(*item, ItemKind(*this, item->GetIndex())));
     }
     shown.accepted = result == Accept;
+    if (host.ui.printAlerts)
+        PrintDialog(shown);
     host.ui.dialogs.push_back(shown);
 
     FrameworkAccess::SetEventProcessing(*this, false);

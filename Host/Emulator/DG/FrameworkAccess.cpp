@@ -58,6 +58,33 @@ void FrameworkAccess::SetEventProcessing(DG::Panel& panel, bool processing)
     panel.processing = processing;
 }
 
+namespace {
+
+// A list shows its header as its text and one row per list item; the texts of a header or row's
+// tab fields are joined by tab characters.
+GS::UniString JoinTabFields(const std::vector<GS::UniString>& fields)
+{
+    GS::UniString joined;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            joined += "\t";
+        joined += fields[i];
+    }
+    return joined;
+}
+
+void DescribeList(const DG::ListBox& list, ShownItem* shown)
+{
+    std::vector<GS::UniString> header;
+    for (const DG::ListBox::HeaderItem& item : list.GetHeaderItems())
+        header.push_back(item.text);
+    shown->text = JoinTabFields(header);
+    for (const std::vector<GS::UniString>& row : list.GetRows())
+        shown->rows.push_back(JoinTabFields(row));
+}
+
+}  // namespace
+
 ShownItem FrameworkAccess::DescribeItem(const DG::Item& item, const std::string& kind)
 {
     ShownItem shown;
@@ -70,6 +97,8 @@ ShownItem FrameworkAccess::DescribeItem(const DG::Item& item, const std::string&
         shown.text = edit->text;
     else if (auto* label = dynamic_cast<const DG::LeftText*>(&item))
         shown.text = label->GetText();
+    else if (auto* list = dynamic_cast<const DG::ListBox*>(&item))
+        DescribeList(*list, &shown);
     return shown;
 }
 

@@ -1,5 +1,6 @@
 // Panels, their items and palettes: observers, enabling, moving and resizing items in their
-// bracket, showing registered palettes, and the host's live palettes. Main thread only.
+// bracket, the item kinds of dialogs (buttons, text fields, labels, list boxes with tab fields and
+// a header), showing registered palettes, and the host's live palettes. Main thread only.
 #include "DG.hpp"
 #include "DG/FrameworkAccess.hpp"
 #include "Host/Host.hpp"
@@ -226,13 +227,21 @@ void ButtonItemObserver::ButtonClicked(const ButtonClickEvent& /*event*/) {}
 
 namespace {
 
-// The resource's title of the item; an item made on an index of another kind is a misuse.
+void Misuse(const std::string& operation, const std::string& reason)
+{
+    TheHost().calls.RecordMisuse(operation, reason);
+}
+
+// The resource's title of the item; an item made on a dialog without a resource, or on an index
+// of another kind, is a misuse.
 GS::UniString ItemResourceText(const Panel& panel, Int16 index, const char* kind, const char* operation)
 {
     const auto& resources = TheHost().registrations.dialogResources;
     auto resource = resources.find(panel.GetResourceId());
-    if (resource == resources.end())
+    if (resource == resources.end()) {
+        Misuse(operation, "dialog resource " + std::to_string(panel.GetResourceId()) + " does not exist");
         return GS::UniString();
+    }
     const Emulator::DialogResource& dialog = resource->second;
     if (index < 1 || std::size_t(index) > dialog.items.size()) {
         TheHost().calls.RecordMisuse(operation, "dialog " + std::to_string(panel.GetResourceId()) + " has no item " +
@@ -334,6 +343,125 @@ void LeftText::SetText(const GS::UniString& newText)
 {
     if (Enter("DG::LeftText::SetText", std::to_string(GetIndex())))
         text = newText;
+}
+
+// ---- list boxes
+
+ListBox::ListBox(const Panel& panel, Int16 itemIndex) : Item(panel, itemIndex) {}
+
+bool ListBox::CheckTab(const char* operation, Int16 tabIndex) const
+{
+    if (tabIndex >= 1 && std::size_t(tabIndex) <= tabFields.size())
+        return true;
+    Misuse(operation, "the list has no tab field " + std::to_string(tabIndex));
+    return false;
+}
+
+bool ListBox::SetTabFieldCount(Int16 count)
+{
+    if (!Enter("DG::ListBox::SetTabFieldCount", std::to_string(count)))
+        return false;
+    if (count < 1) {
+        Misuse("DG::ListBox::SetTabFieldCount", "a list needs at least one tab field");
+        return false;
+    }
+    tabFields.resize(std::size_t(count));
+    for (std::vector<GS::UniString>& row : rows)
+        row.resize(std::size_t(count));
+    return true;
+}
+
+void ListBox::SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, Justification justification,
+                                    Truncation truncation, bool hasSeparator, bool status)
+{
+    if (!Enter("DG::ListBox::SetTabFieldProperties",
+               std::to_string(tabIndex) + ", " + std::to_string(begPos) + ", " + std::to_string(endPos)) ||
+        !CheckTab("DG::ListBox::SetTabFieldProperties", tabIndex))
+        return;
+    if (begPos < 0 || endPos <= begPos || endPos > GetWidth()) {
+        Misuse("DG::ListBox::SetTabFieldProperties",
+               "tab field " + std::to_string(tabIndex) + " from " + std::to_string(begPos) + " to " +
+                   std::to_string(endPos) + " does not lie within the list's width " + std::to_string(GetWidth()));
+        return;
+    }
+    tabFields[std::size_t(tabIndex) - 1] = TabField{begPos, endPos, justification, truncation, hasSeparator, status};
+}
+
+void ListBox::SetHeaderSynchron(bool synchron)
+{
+    if (Enter("DG::ListBox::SetHeaderSynchron", synchron ? "true" : "false"))
+        headerSynchron = synchron;
+}
+
+void ListBox::SetHeaderItemCount(Int16 count)
+{
+    if (!Enter("DG::ListBox::SetHeaderItemCount", std::to_string(count)))
+        return;
+    if (count < 0) {
+        Misuse("DG::ListBox::SetHeaderItemCount", "a negative count");
+        return;
+    }
+    headerItems.resize(std::size_t(count));
+}
+
+void ListBox::SetHeaderItemSize(Int16 headerIndex, Int16 size)
+{
+    if (!Enter("DG::ListBox::SetHeaderItemSize", std::to_string(headerIndex) + ", " + std::to_string(size)))
+        return;
+    if (headerIndex < 1 || std::size_t(headerIndex) > headerItems.size()) {
+        Misuse("DG::ListBox::SetHeaderItemSize", "the header has no item " + std::to_string(headerIndex));
+        return;
+    }
+    headerItems[std::size_t(headerIndex) - 1].size = size;
+}
+
+void ListBox::SetHeaderItemText(Int16 headerIndex, const GS::UniString& text)
+{
+    if (!Enter("DG::ListBox::SetHeaderItemText", std::to_string(headerIndex) + ", " + text.ToUtf8()))
+        return;
+    if (headerIndex < 1 || std::size_t(headerIndex) > headerItems.size()) {
+        Misuse("DG::ListBox::SetHeaderItemText", "the header has no item " + std::to_string(headerIndex));
+        return;
+    }
+    headerItems[std::size_t(headerIndex) - 1].text = text;
+}
+
+bool ListBox::AppendItem()
+{
+    if (!Enter("DG::ListBox::AppendItem"))
+        return false;
+    // Rows are numbered with 16-bit indices.
+    if (rows.size() >= 32767)
+        return false;
+    rows.emplace_back(std::max<std::size_t>(tabFields.size(), 1));
+    return true;
+}
+
+void ListBox::SetTabItemText(Int16 listItem, Int16 tabIndex, const GS::UniString& text)
+{
+    if (!Enter("DG::ListBox::SetTabItemText",
+               std::to_string(listItem) + ", " + std::to_string(tabIndex) + ", " + text.ToUtf8()))
+        return;
+    if (listItem < 1 || std::size_t(listItem) > rows.size()) {
+        Misuse("DG::ListBox::SetTabItemText", "the list has no row " + std::to_string(listItem));
+        return;
+    }
+    if (!CheckTab("DG::ListBox::SetTabItemText", tabIndex))
+        return;
+    rows[std::size_t(listItem) - 1][std::size_t(tabIndex) - 1] = text;
+}
+
+GS::UniString ListBox::GetTabItemText(Int16 listItem, Int16 tabIndex) const
+{
+    if (listItem < 1 || std::size_t(listItem) > rows.size() || tabIndex < 1 ||
+        std::size_t(tabIndex) > rows[std::size_t(listItem) - 1].size())
+        return GS::UniString();
+    return rows[std::size_t(listItem) - 1][std::size_t(tabIndex) - 1];
+}
+
+SingleSelListBox::SingleSelListBox(const Panel& panel, Int16 itemIndex) : ListBox(panel, itemIndex)
+{
+    ItemResourceText(panel, itemIndex, "list", "DG::SingleSelListBox::SingleSelListBox");
 }
 
 // ---- palettes

@@ -31,6 +31,8 @@ void Host::Reset()
     ifcAddOn.Reset();
     moduleCommands.Reset();
     dwgTranslator.Reset();
+    navigator.Reset();
+    publisher.Reset();
     calls.Reset();
 }
 
@@ -55,23 +57,25 @@ bool Host::OnMainThread(const std::string& operation)
 bool Host::OpenProject(const std::string& path, std::string* error)
 {
     Project opened;
+    std::vector<PublisherSet> publisherSets;
     std::string readError;
-    if (!ReadProjectFile(path, &opened, &readError)) {
+    if (!ReadProjectFile(path, &opened, &publisherSets, &readError)) {
         if (error != nullptr)
             *error = readError;
         return false;
     }
     if (opened.location.IsEmpty())
         opened.location = IO::Location(GS::UniString(path));
-    MakeCurrentProject(std::move(opened));
+    MakeCurrentProject(std::move(opened), std::move(publisherSets));
     return true;
 }
 
-void Host::MakeCurrentProject(Project project)
+void Host::MakeCurrentProject(Project project, std::vector<PublisherSet> publisherSets)
 {
     model.SetProject(std::move(project));
     model.SetSelection({});
     undo.Reset();
+    navigator.SetPublisherSets(std::move(publisherSets));
     if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_Open) != 0)
         registrations.projectHandler(APINotify_Open, 0);
 }

@@ -15,6 +15,8 @@
 #include "State/IfcAddOnState.hpp"
 #include "State/ModelState.hpp"
 #include "State/ModuleCommandState.hpp"
+#include "State/NavigatorState.hpp"
+#include "State/PublisherState.hpp"
 #include "State/RegistrationState.hpp"
 #include "State/UndoState.hpp"
 #include "State/UserInterfaceState.hpp"
@@ -44,6 +46,8 @@ public:
     IfcAddOnState ifcAddOn;             // IFC translators, export presets and their mappings
     ModuleCommandState moduleCommands;  // parameter lists of module commands
     DwgTranslatorState dwgTranslator;   // the DWG translator add-on
+    NavigatorState navigator;           // the project's publisher sets
+    PublisherState publisher;           // what was published, items set to fail
 
     // ---- calls and threads
     CallLog calls;  // thread-safe
@@ -60,8 +64,9 @@ public:
     // Reads the file and fires the project-opened notification (when caught).
     bool OpenProject(const std::string& path, std::string* error);
     // Makes `project` the open one, as opening a file does: nothing selected, no undo history,
-    // then the project-opened notification (when caught).
-    void MakeCurrentProject(Project project);
+    // the navigator showing `publisherSets` (a project opened from a file of another format has
+    // none), then the project-opened notification (when caught).
+    void MakeCurrentProject(Project project, std::vector<PublisherSet> publisherSets = {});
     // Replaces the selection and fires the selection-change notification.
     void UserSelect(std::vector<API_Guid> guids);
     // Chooses item `itemIndex` of menu `resID`; answers the handler's result.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "APIdefs.hpp"
+#include "Project/PublisherSets.hpp"
 
 #include <cstdint>
 #include <string>
@@ -129,6 +130,12 @@ private:
 // Errors are reported in *error.
 bool ReadProjectFile(const std::string& path, Project* project, std::string* error);
 bool ParseProjectText(const std::string& text, Project* project, std::string* error);
+// The same, with the navigator's publisher sets that the file keeps beside the elements (member
+// "publisherSets", Project/PublisherSetsFile.hpp); `publisherSets` may be null.
+bool ReadProjectFile(const std::string& path, Project* project, std::vector<PublisherSet>* publisherSets,
+                     std::string* error);
+bool ParseProjectText(const std::string& text, Project* project, std::vector<PublisherSet>* publisherSets,
+                      std::string* error);
 std::string WriteProjectText(const Project& project);
 // The project file's name of an element type ("Wall", ...); "Object" for a type it has none for.
 std::string ElementTypeName(API_ElemTypeID type);

@@ -2,6 +2,7 @@
 #include "Frameworks/NestingLimit.hpp"
 #include "Project/FileInput.hpp"
 #include "Project/Project.hpp"
+#include "Project/PublisherSetsFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -287,6 +288,12 @@ std::string ElementTypeName(API_ElemTypeID type)
 
 bool ParseProjectText(const std::string& text, Project* project, std::string* error)
 {
+    return ParseProjectText(text, project, nullptr, error);
+}
+
+bool ParseProjectText(const std::string& text, Project* project, std::vector<PublisherSet>* publisherSets,
+                      std::string* error)
+{
     std::string ignored;
     if (error == nullptr)
         error = &ignored;
@@ -341,11 +348,22 @@ bool ParseProjectText(const std::string& text, Project* project, std::string* er
     }
     if (propertyGroups != nullptr && !ParsePropertyGroups(*propertyGroups, &result.propertyGroups, error))
         return false;
+    std::vector<PublisherSet> sets;
+    if (!ParsePublisherSets(json, &sets, error))
+        return false;
     *project = std::move(result);
+    if (publisherSets != nullptr)
+        *publisherSets = std::move(sets);
     return true;
 }
 
 bool ReadProjectFile(const std::string& path, Project* project, std::string* error)
+{
+    return ReadProjectFile(path, project, nullptr, error);
+}
+
+bool ReadProjectFile(const std::string& path, Project* project, std::vector<PublisherSet>* publisherSets,
+                     std::string* error)
 {
     std::string ignored;
     if (error == nullptr)
@@ -359,7 +377,7 @@ bool ReadProjectFile(const std::string& path, Project* project, std::string* err
         return false;
     }
     Project result;
-    if (!ParseProjectText(content, &result, error)) {
+    if (!ParseProjectText(content, &result, publisherSets, error)) {
         *error = path + ": " + *error;
         return false;
     }

@@ -47,6 +47,8 @@ struct DialogAnswer {
 struct ShownItem {
     Int16 index = 0;
     std::string kind;  // the resource's kind: "button", "edit", "text", "list", ...
+    // A button's title, a text field's or label's text, a list's header; a header or row of a list
+    // with several tab fields has their texts joined by tab characters.
     GS::UniString text;
     std::vector<GS::UniString> rows;  // the rows of a list
 };
@@ -98,7 +100,7 @@ public:
     std::vector<Alert> alerts;
     std::vector<ShownDialog> dialogs;
     std::vector<ShownFileDialog> fileDialogs;
-    bool printAlerts = false;  // the console prints each alert on standard error
+    bool printAlerts = false;  // the console prints each alert and modal dialog on standard error
 
     // ---- the script of answers, each taken by the next alert or dialog that is shown
     // Alerts: the button number (1 first); none left: 1.

@@ -285,7 +285,7 @@ TEST_F(View3DTest, ZoomToElementsNeedsExistingElementsWith3DInformation)
     }
 }
 
-TEST_F(View3DTest, WindowChangeFitAndRefusedCommands)
+TEST_F(View3DTest, WindowChangeAndFit)
 {
     API_WindowInfo window;
     ASSERT_EQ(ACAPI_Database(APIDb_GetCurrentWindowID, &window), NoError);
@@ -299,8 +299,6 @@ TEST_F(View3DTest, WindowChangeFitAndRefusedCommands)
     ASSERT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError);
     ASSERT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError);
     EXPECT_EQ(host.views.zoomCount, 2);
-
-    EXPECT_EQ(ACAPI_Automate(APIDo_PublishID), APIERR_REFUSEDCMD);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// The navigator of the open project: its publisher sets map, the sets with their trees of folders
+// and views, as the project file gave them.
+#pragma once
+
+#include "Project/PublisherSets.hpp"
+
+#include <vector>
+
+namespace Emulator {
+
+class NavigatorState {
+public:
+    // No publisher sets.
+    void Reset();
+
+    // The sets in the navigator's order; replaced whenever a project is opened.
+    const std::vector<PublisherSet>& GetPublisherSets() const { return publisherSets; }
+    void SetPublisherSets(std::vector<PublisherSet> sets) { publisherSets = std::move(sets); }
+
+    const PublisherSet* FindSet(const API_Guid& setGuid) const;
+    // An item of any set, its root included; null when no set has it. `set` (if given) receives
+    // the set that holds it.
+    const NavigatorItem* FindItem(const API_Guid& itemGuid, const PublisherSet** set = nullptr) const;
+
+private:
+    std::vector<PublisherSet> publisherSets;
+};
+
+}  // namespace Emulator
