@@ -6,6 +6,7 @@
 #include "ACAPinc.hpp"
 #include "DG.hpp"
 #include "ModelExchange/PropertyMapping.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -27,22 +28,6 @@ extern "C" GS_EXPORT API_Coord3D Center;
 // The model's bounding box from every element's 3D information; six zeros when the element list
 // cannot be read, the empty box (minimums +max double, maximums -max double) without 3D elements.
 API_Box3D GetBoundingBox();
-
-// One document of a publishing run that is to be uploaded.
-struct PublishSetItem {
-    GS::UniString filePath;
-    GS::UniString folderId;
-    GS::UniString key;
-    GS::UniString documentId;
-    bool exported = false;
-};
-
-// The last preparation of publish documents for one service project.
-struct PublishHistory {
-    GS::UniString projectId;
-    GS::UniString publishSet;
-    GS::UniString publishItems = "[]";
-};
 
 class DornavelPalette : public DG::Palette, public DG::PanelObserver {
 public:
@@ -232,6 +217,20 @@ public:
     static void Export2dPlan(const GS::UniString& request);
     // True when the upload job was started.
     bool ExportPlanData(const GS::UniString& request);
+
+    // ---- publishing: prepared documents (Publishing/PreparedDocuments.cpp)
+    static GS::UniString PreparePublishDoc(const GS::UniString& request);
+    GS::UniString PreparePublishDocuments(const GS::UniString& request);
+    static GS::UniString PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles);
+
+    // ---- publishing: the publish history (Publishing/PublishHistoryStore.cpp)
+    void ClearPublishHistory();
+    static void SetPublishHistory(const GS::UniString& request);
+    static void SavePublishHistory();
+    void RegisterPublishHistory();
+    static void GetPublishHistory(const GS::UniString& projectId);
+    void RetrievePublishHistory(const GS::UniString& projectId);
+    static GS::UniString GetPublishItems(const GS::UniString& projectId);
 
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();

@@ -5,6 +5,7 @@
 
 #include "ApplicationInfo.hpp"
 #include "MainThread.hpp"
+#include "Publishing/PublisherSets.hpp"
 #include "ScriptConversions.hpp"
 #include "UserMessages.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
@@ -210,6 +211,44 @@ JSRef SetNewPropertyName(const JSRef& argument)
     return StringResult(DornavelPalette::GetNewPropertyName(GetStringArrayFromJSVariable(argument)));
 }
 
+JSRef GetPublishSetHeadersHandler(const JSRef&)
+{
+    return StringResult(GetPublishSetHeaders());
+}
+
+JSRef GetPublishSetItemsHandler(const JSRef& argument)
+{
+    return StringResult(GetPublishSetItems(GetStringFromJavaScriptVariable(argument)));
+}
+
+JSRef PreparePublishDocs(const JSRef& argument)
+{
+    return StringResult(DornavelPalette::PreparePublishDoc(GetStringFromJavaScriptVariable(argument)));
+}
+
+JSRef GetPublishHistory(const JSRef& argument)
+{
+    DornavelPalette::GetPublishHistory(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef SavePublishHistory(const JSRef&)
+{
+    DornavelPalette::SavePublishHistory();
+    return BoolResult(true);
+}
+
+JSRef SetPublishHistory(const JSRef& argument)
+{
+    DornavelPalette::SetPublishHistory(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef GetPublishItems(const JSRef& argument)
+{
+    return StringResult(DornavelPalette::GetPublishItems(GetStringFromJavaScriptVariable(argument)));
+}
+
 // ---- the table
 
 struct ScriptFunction {
@@ -245,15 +284,15 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"GetPlanDocuments", GetPlanDocuments},
     {"OpenMappingFile", OpenMappingFile},
     {"SetNewPropertyName", SetNewPropertyName},
-    {"GetPublishSetHeaders", nullptr},
-    {"GetPublishSetItems", nullptr},
+    {"GetPublishSetHeaders", GetPublishSetHeadersHandler},
+    {"GetPublishSetItems", GetPublishSetItemsHandler},
     {"HandlePublishSets", nullptr},
     {"CompleteExportPublish", nullptr},
-    {"PreparePublishDocs", nullptr},
-    {"GetPublishHistory", nullptr},
-    {"SavePublishHistory", nullptr},
-    {"SetPublishHistory", nullptr},
-    {"GetPublishItems", nullptr},
+    {"PreparePublishDocs", PreparePublishDocs},
+    {"GetPublishHistory", GetPublishHistory},
+    {"SavePublishHistory", SavePublishHistory},
+    {"SetPublishHistory", SetPublishHistory},
+    {"GetPublishItems", GetPublishItems},
 };
 
 // Runs one handler so that only the framework's exceptions reach the browser, which rejects the

@@ -26,8 +26,8 @@ const char* const ExpectedFunctions[] = {
 
 // The operations that later work brings; until then the page hears that they are missing.
 const char* const NotYetBuilt[] = {
-    "GetPublishSetHeaders", "GetPublishSetItems", "HandlePublishSets", "CompleteExportPublish", "PreparePublishDocs",
-    "GetPublishHistory",    "SavePublishHistory", "SetPublishHistory", "GetPublishItems",
+    "HandlePublishSets",
+    "CompleteExportPublish",
 };
 
 std::string Ifc(int n)

@@ -1,0 +1,49 @@
+// Prepared publish documents: the host's publisher writes each ticked item into a folder of its
+// own, and the result is moved into the lasting cache folder "PreparePublish" under the item's key.
+// Everything runs on the host's main thread, inside the page's script call.
+#pragma once
+
+#include "APIdefs.hpp"
+#include "JSON.hpp"
+
+// The members of a prepared document that the page hands in and gets back unchanged, with their
+// JSON kinds.
+struct PassThroughMember {
+    const char* name;
+    JSON::Value::Type type;
+};
+constexpr PassThroughMember PassThroughMembers[] = {
+    {"isLeaf", JSON::Value::BoolType},       {"folder", JSON::Value::StringType},
+    {"isImport", JSON::Value::BoolType},     {"docName", JSON::Value::StringType},
+    {"discipline", JSON::Value::StringType}, {"building", JSON::Value::StringType},
+    {"floor", JSON::Value::StringType},
+};
+// True when every pass-through member that `document` has is of its kind.
+bool PassThroughMembersHaveTheirKinds(const JSON::ObjectValue& document);
+// Copies the pass-through members that `from` has into `to`, in the table's order.
+void CopyPassThroughMembers(const JSON::ObjectValue& from, JSON::ObjectValue* to);
+
+// The full path of the first of `fileNames` that contains `key`, in the prepared folder; empty if
+// none does.
+GS::UniString GetFilePathInPreparedFolder(const GS::UniString& key, const GS::Array<GS::UniString>& fileNames,
+                                          IO::Location* preparedFolder);
+// Has the host publish `item` of `publisherSet` into the sub-folder `folderName` of `baseFolder`;
+// the path of a file it wrote there (the last one met), or empty.
+GS::UniString PublishItem(API_Guid publisherSet, API_Guid item, const GS::UniString& folderName,
+                          IO::Location* baseFolder);
+// Moves the published file into the prepared folder as `key` with the published file's extension;
+// the new path, or empty.
+GS::UniString MovedAsGuidFile(const GS::UniString& key, const GS::UniString& publishedPath,
+                              IO::Location* preparedFolder);
+
+// Walks a folder tree and keeps the path of the last file it meets.
+class PublishFolderEnumerator : public IO::TreeEnumerator {
+public:
+    const GS::UniString& GetFoundPath() const { return foundPath; }
+
+protected:
+    bool FileFound(const IO::Name& name) override;
+
+private:
+    GS::UniString foundPath;
+};

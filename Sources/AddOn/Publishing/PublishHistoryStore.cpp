@@ -1,0 +1,215 @@
+// The publish history: set by the page and by a preparation, saved to the project's ".phs" file
+// (replaced whole, never left half written) and loaded from it with the documents checked against
+// the prepared-documents cache. The history in memory wins over the file.
+#include "PublishHistoryStore.hpp"
+
+#include "Palette/DornavelPalette.hpp"
+#include "Palette/MainThread.hpp"
+#include "Palette/StorageLayout.hpp"
+#include "PreparedDocuments.hpp"
+#include "PublishingIds.hpp"
+#include "PublishingJson.hpp"
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* EmptyAnswer = "[]";
+
+std::atomic<UInt64> replacementSerial{0};
+
+// A project id names one file of the history folder: it must not lead out of it.
+bool IsUsableProjectId(const GS::UniString& projectId)
+{
+    return !projectId.IsEmpty() && !projectId.Contains("/");
+}
+
+// The history file of the project; false when the folder is not available.
+bool HistoryFile(const GS::UniString& projectId, IO::Location* file)
+{
+    const GS::UniString folder = GetFolderPath(PublishHistoryFolderName);
+    if (folder.IsEmpty())
+        return false;
+    *file = IO::Location(folder);
+    return file->AppendToLocal(IO::Name(projectId + PublishHistoryExtension)) == NoError;
+}
+
+// {"publishSet": ..., "publishItems": ...}: the file's content and the page's answer alike.
+GS::UniString HistoryText(const PublishHistory& history)
+{
+    JSON::ObjectValue object;
+    object.Add("publishSet", history.publishSet);
+    object.Add("publishItems", history.publishItems);
+    return Publishing::WriteJson(object);
+}
+
+// Writes the whole content into a hidden file of its own beside the target, then renames it onto
+// the target, so a reader finds the old history or the new one, never a part.
+bool ReplaceFile(const IO::Location& target, const std::string& content)
+{
+    IO::Name targetName;
+    if (target.GetLastLocalName(&targetName) != NoError)
+        return false;
+    IO::Location temporary = target.GetParent();
+    const GS::UniString temporaryName = GS::UniString(".") + targetName.ToString() + ".tmp-" +
+                                        GS::UniString(std::to_string(long(getpid()))) + "-" +
+                                        GS::UniString(std::to_string(++replacementSerial));
+    if (temporary.IsEmpty() || temporary.AppendToLocal(IO::Name(temporaryName)) != NoError)
+        return false;
+    bool written = false;
+    {
+        IO::File file(temporary, IO::File::Create);
+        written = content.size() <= std::numeric_limits<USize>::max() && file.GetStatus() == NoError &&
+                  file.Open(IO::File::WriteEmptyMode) == NoError &&
+                  file.WriteBin(content.data(), USize(content.size())) == NoError;
+        // Closing flushes: only then has the content reached the file whole.
+        written = file.Close() == NoError && written;
+    }
+    if (written && IO::fileSystem.Rename(temporary, targetName) == NoError)
+        return true;
+    IO::fileSystem.Delete(temporary);
+    return false;
+}
+
+}  // namespace
+
+void DornavelPalette::ClearPublishHistory()
+{
+    publishHistory = PublishHistory();
+}
+
+void DornavelPalette::SetPublishHistory(const GS::UniString& request)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    if (!HasInstance())
+        return;
+    const Publishing::ObjectRef object = Publishing::ParseObject(request);
+    PublishHistory& history = GetInstance().publishHistory;
+    GS::UniString projectId;
+    GS::UniString items;
+    if (object == nullptr || !Publishing::StringMember(*object, "projectId", &projectId) ||
+        !Publishing::StringMember(*object, "publishItems", &items))
+        return;
+    history.projectId = projectId;
+    history.publishItems = items;
+    // Without "publishSet" the set stays as it was.
+    Publishing::StringMember(*object, "publishSet", &history.publishSet);
+}
+
+void DornavelPalette::SavePublishHistory()
+{
+    if (HasInstance())
+        GetInstance().RegisterPublishHistory();
+}
+
+void DornavelPalette::RegisterPublishHistory()
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    IO::Location file;
+    if (!IsUsableProjectId(publishHistory.projectId) || !HistoryFile(publishHistory.projectId, &file))
+        return;
+    const GS::UniString text = HistoryText(publishHistory);
+    if (text.IsEmpty())
+        return;
+    // Write errors are not reported: the page learns of the history only by loading it.
+    ReplaceFile(file, text.ToUtf8());
+}
+
+void DornavelPalette::GetPublishHistory(const GS::UniString& projectId)
+{
+    if (HasInstance())
+        GetInstance().RetrievePublishHistory(projectId);
+}
+
+void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    // The history in memory wins: unsaved changes are never overwritten by the file.
+    if (publishHistory.projectId == projectId)
+        return;
+    IO::Location location;
+    if (!IsUsableProjectId(projectId) || !HistoryFile(projectId, &location))
+        return;
+    std::string content;
+    {
+        IO::File file(location, IO::File::Fail);
+        if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError ||
+            file.ReadAll(&content) != NoError)
+            return;
+        file.Close();
+    }
+    const Publishing::ObjectRef object = Publishing::ParseObject(GS::UniString(content));
+    PublishHistory loaded;
+    GS::UniString stored;
+    if (object == nullptr || !Publishing::StringMember(*object, "publishSet", &loaded.publishSet) ||
+        !Publishing::StringMember(*object, "publishItems", &stored))
+        return;
+    loaded.publishItems = CheckPublishHistory(stored);
+    if (loaded.publishItems.IsEmpty())
+        return;
+    loaded.projectId = projectId;
+    publishHistory = loaded;
+}
+
+GS::UniString DornavelPalette::GetPublishItems(const GS::UniString& projectId)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    // The reset history belongs to no project, so an empty id is answered like any other.
+    if (!HasInstance() || projectId.IsEmpty() || GetInstance().publishHistory.projectId != projectId)
+        return EmptyAnswer;
+    const GS::UniString text = HistoryText(GetInstance().publishHistory);
+    return text.IsEmpty() ? GS::UniString(EmptyAnswer) : text;
+}
+
+GS::UniString CheckPublishHistory(const GS::UniString& items)
+{
+    const Publishing::ArrayRef stored = Publishing::ParseArray(items);
+    if (stored == nullptr)
+        return GS::UniString();
+    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    if (preparedFolder == nullptr)
+        return GS::UniString();
+    const GS::Array<GS::UniString> names = GetFileNamesInFolder(preparedFolder.get(), false);
+
+    JSON::ArrayValue checked;
+    for (const JSON::ValueRef& item : stored->GetItems()) {
+        const auto document = GS::DynamicCast<JSON::ObjectValue>(item);
+        GS::UniString key;
+        GS::UniString title;
+        if (document == nullptr || !Publishing::StringMember(*document, "key", &key) ||
+            !Publishing::StringMember(*document, "title", &title) || !PassThroughMembersHaveTheirKinds(*document))
+            continue;
+        const JSON::ValueRef extension = document->Get("ext");
+        if (extension != nullptr && extension->GetType() != JSON::Value::StringType)
+            continue;
+        // The cache names files by the host's form of the key; a key that is no GUID has none.
+        API_Guid guid;
+        if (!Publishing::ParseNavigatorGuid(key, &guid))
+            continue;
+        const GS::UniString cacheKey = Publishing::NavigatorGuidText(guid);
+        const GS::UniString* match = nullptr;
+        for (const GS::UniString& name : names) {
+            if (name.Contains(cacheKey)) {
+                match = &name;
+                break;
+            }
+        }
+        if (match == nullptr)
+            continue;
+        auto result = GS::NewRef<JSON::ObjectValue>();
+        // The file's name alone: the temporary folder's place may differ after a restart.
+        result->Add("filePath", *match);
+        result->Add("key", key);
+        result->Add("title", title);
+        if (extension != nullptr)
+            result->AddValue("ext", extension);
+        CopyPassThroughMembers(*document, result.Get());
+        checked.AddValue(result);
+    }
+    return Publishing::WriteJson(checked);
+}

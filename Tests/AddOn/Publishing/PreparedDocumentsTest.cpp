@@ -1,0 +1,214 @@
+// "PreparePublishDocs": the host's publisher writes each item not yet in the cache into its own
+// output folder, the document moves into the cache under the item's key, failed items are listed in
+// the report dialog, and the prepared documents become the publish history.
+#include "PublishingTestSupport.hpp"
+
+namespace {
+
+using namespace PublishingTesting;
+
+class PreparedDocumentsTest : public PublishingTest {};
+
+TEST_F(PreparedDocumentsTest, PublishedItemsAreCachedUnderTheirKeyAndFailedOnesReported)
+{
+    host.publisher.failingItems = {APIGuidFromString(RoofPlan)};
+    host.ui.dialogAnswers = {Emulator::DialogAnswer::Accepted()};  // the user closes the report with its button
+    const json request = PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan",
+                                              {{"isLeaf", false},
+                                               {"folder", "folder-7"},
+                                               {"isImport", true},
+                                               {"docName", "GF"},
+                                               {"discipline", "Architecture"},
+                                               {"building", "A"},
+                                               {"floor", "00"},
+                                               {"other", 1}}),
+                                         Item(RoofPlan, "Roof Plan")});
+    const std::string answer = Prepare(request);
+
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::array({{{"filePath", PreparedPath(GroundFloorPlan)},
+                                                                            {"key", GroundFloorPlan},
+                                                                            {"ext", "pdf"},
+                                                                            {"title", "Ground Floor Plan"},
+                                                                            {"isLeaf", false},
+                                                                            {"folder", "folder-7"},
+                                                                            {"isImport", true},
+                                                                            {"docName", "GF"},
+                                                                            {"discipline", "Architecture"},
+                                                                            {"building", "A"},
+                                                                            {"floor", "00"}}});
+    EXPECT_EQ(answer, expected.dump()) << "members in order, pass-through members with their kinds";
+    EXPECT_EQ(FileNames(PreparedFolder()), std::vector<std::string>{std::string(GroundFloorPlan) + ".pdf"});
+    EXPECT_EQ(ReadText(PreparedPath(GroundFloorPlan)).rfind("%PDF-", 0), 0u) << "the publisher's document";
+    EXPECT_TRUE(FileNames(TempPublishFolder() + "/0").empty()) << "moved out of its output folder";
+
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{
+                                "Now Archicad is going to publish the some items. It will take several minutes."});
+    ASSERT_EQ(host.ui.dialogs.size(), 1u);
+    const Emulator::ShownDialog& report = host.ui.dialogs[0];
+    EXPECT_EQ(report.resourceId, 32520);
+    EXPECT_EQ(ReportTexts("text"), std::vector<std::string>{"The following Items could not be published."});
+    EXPECT_EQ(ReportTexts("list"), std::vector<std::string>{"Name"}) << "the list's header";
+    EXPECT_EQ(ReportTexts("button"), std::vector<std::string>{"OK"});
+    EXPECT_EQ(ReportRows(), std::vector<std::string>{"Roof Plan"});
+    EXPECT_TRUE(report.accepted) << "closed with its button";
+
+    EXPECT_EQ(Palette().publishHistory.projectId.ToUtf8(), "project-1");
+    EXPECT_EQ(Palette().publishHistory.publishSet.ToUtf8(), "set-label");
+    EXPECT_EQ(Palette().publishHistory.publishItems.ToUtf8(), answer);
+}
+
+TEST_F(PreparedDocumentsTest, TheAlertAndTheReportSpeakTheHostsLanguage)
+{
+    struct Case {
+        const char* description;
+        const char* language;
+        bool applicationFails;
+        const char* alert;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"German", "GER", false, "Jetzt wird Archicad einige Artikel veröffentlichen. Es dauert einige Minuten.",
+         "Die folgenden Artikel konnten nicht veroeffentlicht werden."},
+        {"French", "FRA", false, "Now Archicad is going to publish the some items. It will take several minutes.",
+         "The following Items could not be published."},
+        {"language unknown", "GER", true,
+         "Now Archicad is going to publish the some items. It will take several minutes.",
+         "The following Items could not be published."},
+    };
+    host.publisher.failingItems = {APIGuidFromString(SectionAA)};
+    for (const Case& c : cases) {
+        host.ui.alerts.clear();
+        host.ui.dialogs.clear();
+        host.calls.ClearFaults();
+        host.environment.SetLanguage(c.language);
+        if (c.applicationFails)
+            host.calls.InjectFault("APPL");
+        EXPECT_EQ(Prepare(PrepareRequest({Item(SectionAA, "Section A-A")})), "[]") << c.description;
+        EXPECT_EQ(AlertTexts(), std::vector<std::string>{c.alert}) << c.description;
+        ASSERT_EQ(host.ui.dialogs.size(), 1u) << c.description;
+        EXPECT_EQ(ReportTexts("text"), std::vector<std::string>{c.report}) << c.description;
+        EXPECT_EQ(ReportRows(), std::vector<std::string>{"Section A-A"}) << c.description;
+    }
+}
+
+TEST_F(PreparedDocumentsTest, CachedItemsAreNotPublishedAgainAndOutputFoldersFollowThePosition)
+{
+    ASSERT_NE(Prepare(PrepareRequest({Item(GroundFloorPlan, "G"), Item(RoofPlan, "R")})), "[]");
+    ASSERT_EQ(PublishCalls().size(), 2u);
+    EXPECT_NE(PublishCalls()[1].find(TempPublishFolder() + "/1, " + RoofPlan), std::string::npos) << PublishCalls()[1];
+
+    // A cached file is found by the key anywhere in its name.
+    std::filesystem::rename(PreparedPath(RoofPlan), PreparedFolder() + "/old-" + RoofPlan + ".pdf");
+    host.calls.Clear();
+    const json answer =
+        json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "G"), Item(RoofPlan, "R"), Item(SectionAA, "S")})));
+    EXPECT_EQ(PublishCalls(), std::vector<std::string>{"set " + std::string(ConstructionSet) + ", " +
+                                                       TempPublishFolder() + "/2, " + SectionAA})
+        << "only the third item is published, into the output folder of its position";
+    ASSERT_EQ(answer.size(), 3u);
+    EXPECT_EQ(answer[0]["filePath"], PreparedPath(GroundFloorPlan));
+    EXPECT_EQ(answer[1]["filePath"], PreparedFolder() + "/old-" + RoofPlan + ".pdf");
+    EXPECT_EQ(answer[2]["filePath"], PreparedPath(SectionAA));
+    EXPECT_FALSE(std::filesystem::exists(TempPublishFolder() + "/0")) << "TempPublish is made anew";
+    EXPECT_TRUE(host.ui.dialogs.empty()) << "no report without a failed item";
+}
+
+TEST_F(PreparedDocumentsTest, AMalformedRequestPublishesNothingAndReportsNothing)
+{
+    struct Case {
+        const char* description;
+        std::string request;
+    };
+    auto with = [](const json& element) { return PrepareRequest({Item(GroundFloorPlan, "G"), element}).dump(); };
+    const Case cases[] = {
+        {"not JSON", "{\"guid\": "},
+        {"an array", "[]"},
+        {"no set", json{{"publishItems", json::array()}}.dump()},
+        {"a set that is a number", json{{"guid", 1}, {"publishItems", json::array()}}.dump()},
+        {"items that are an object", json{{"guid", ConstructionSet}, {"publishItems", json::object()}}.dump()},
+        {"an element that is a text", with("Roof Plan")},
+        {"an element without key", with(json{{"title", "R"}})},
+        {"a title that is a number", with(json{{"key", RoofPlan}, {"title", 3}})},
+        {"isLeaf as a text", with(Item(RoofPlan, "R", {{"isLeaf", "true"}}))},
+        {"folder as a number", with(Item(RoofPlan, "R", {{"folder", 12}}))},
+        {"isImport as null", with(Item(RoofPlan, "R", {{"isImport", nullptr}}))},
+        {"floor as a number", with(Item(RoofPlan, "R", {{"floor", 0}}))},
+    };
+    Palette().publishHistory.projectId = "earlier";
+    for (const Case& c : cases) {
+        host.calls.Clear();
+        EXPECT_EQ(StringOf(CallApi("PreparePublishDocs", Js(json(c.request).dump()))), "") << c.description;
+        EXPECT_TRUE(PublishCalls().empty()) << c.description;
+        EXPECT_FALSE(std::filesystem::exists(TempPublishFolder())) << c.description << ": no folder made";
+        EXPECT_TRUE(Palette().publishHistory.projectId.IsEmpty()) << c.description << ": the history is reset";
+    }
+    EXPECT_TRUE(host.ui.dialogs.empty());
+    EXPECT_EQ(AlertTexts().size(), std::size(cases)) << "the alert comes first, every time";
+}
+
+TEST_F(PreparedDocumentsTest, AnEmptyListPreparesNothingAndTheHistoryNeedsProjectAndSet)
+{
+    EXPECT_EQ(Prepare(PrepareRequest({})), "[]");
+    EXPECT_TRUE(host.ui.dialogs.empty());
+    EXPECT_EQ(AlertTexts().size(), 1u);
+    EXPECT_EQ(Palette().publishHistory.projectId.ToUtf8(), "project-1") << "an empty preparation is one";
+
+    json request = PrepareRequest({Item(GroundFloorPlan, "G")});
+    request.erase("publishSet");
+    EXPECT_NE(Prepare(request), "[]");
+    EXPECT_TRUE(Palette().publishHistory.projectId.IsEmpty()) << "without a publish set the history stays reset";
+    EXPECT_EQ(Palette().publishHistory.publishItems.ToUtf8(), "[]");
+}
+
+TEST_F(PreparedDocumentsTest, KeysThatAreNoGuidFailAndNeverReachTheCache)
+{
+    ASSERT_NE(Prepare(PrepareRequest({Item(GroundFloorPlan, "G")})), "[]");
+    host.calls.Clear();
+    host.ui.dialogs.clear();
+    const std::string answer = Prepare(PrepareRequest(
+        {Item("", "empty"), Item("../../escape", "slash"), Item("4DCF8D32", "part of a GUID"), Item(RoofPlan, "R")}));
+    const json documents = json::parse(answer);
+    ASSERT_EQ(documents.size(), 1u) << answer;
+    EXPECT_EQ(documents[0]["key"], RoofPlan);
+    EXPECT_EQ(ReportRows(), (std::vector<std::string>{"empty", "slash", "part of a GUID"}));
+    EXPECT_EQ(PublishCalls().size(), 1u) << "only the item with a GUID key was published";
+    EXPECT_EQ(FileNames(PreparedFolder()),
+              (std::vector<std::string>{std::string(GroundFloorPlan) + ".pdf", std::string(RoofPlan) + ".pdf"}));
+}
+
+TEST_F(PreparedDocumentsTest, KeysOfEitherCaseShareTheCacheInTheHostsForm)
+{
+    std::string lower = GroundFloorPlan;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const json first = json::parse(Prepare(PrepareRequest({Item(lower, "G")})));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["key"], lower) << "the page's key comes back as it was given";
+    EXPECT_EQ(first[0]["filePath"], PreparedPath(GroundFloorPlan)) << "the cache file has the host's form";
+
+    host.calls.Clear();
+    const json second = json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "G")})));
+    EXPECT_TRUE(PublishCalls().empty()) << "found in the cache";
+    EXPECT_EQ(second[0]["filePath"], PreparedPath(GroundFloorPlan));
+}
+
+TEST_F(PreparedDocumentsTest, AnUnknownSetFailsEveryItemThatIsNotCached)
+{
+    ASSERT_NE(Prepare(PrepareRequest({Item(GroundFloorPlan, "G")})), "[]");
+    host.ui.dialogs.clear();
+    const json answer =
+        json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "G"), Item(View3D, "3D")}, "not a GUID")));
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0]["key"], GroundFloorPlan);
+    EXPECT_EQ(ReportRows(), std::vector<std::string>{"3D"});
+}
+
+TEST_F(PreparedDocumentsTest, WithoutAPaletteNothingIsShown)
+{
+    DornavelPalette::Instance = GS::Ref<DornavelPalette>();
+    EXPECT_EQ(DornavelPalette::PreparePublishDoc(GS::UniString(PrepareRequest({Item(GroundFloorPlan, "G")}).dump())),
+              GS::UniString());
+    EXPECT_TRUE(host.ui.alerts.empty());
+    EXPECT_FALSE(std::filesystem::exists(PreparedFolder()));
+}
+
+}  // namespace
