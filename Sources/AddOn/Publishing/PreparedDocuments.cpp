@@ -6,6 +6,7 @@
 
 #include "ACAPinc.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Palette/UserMessages.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 // One element of a preparation request, read whole before anything is published.
 struct PreparationElement {
-    Publishing::ObjectRef object;
+    GS::Ref<JSON::ObjectValue, GS::Counter> object;
     GS::UniString key;
     GS::UniString title;
 };
@@ -32,8 +33,8 @@ bool ReadElements(const JSON::ArrayValue& items, std::vector<PreparationElement>
     for (const JSON::ValueRef& item : items.GetItems()) {
         PreparationElement element;
         element.object = GS::DynamicCast<JSON::ObjectValue>(item);
-        if (element.object == nullptr || !Publishing::StringMember(*element.object, "key", &element.key) ||
-            !Publishing::StringMember(*element.object, "title", &element.title) ||
+        if (element.object == nullptr || !GetStringMember(*element.object, "key", &element.key) ||
+            !GetStringMember(*element.object, "title", &element.title) ||
             !PassThroughMembersHaveTheirKinds(*element.object))
             return false;
         elements->push_back(std::move(element));
@@ -89,10 +90,10 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
     GS::Array<GS::UniString> failedTitles;
     const GS::UniString prepared = PreparePublishDocs(request, &failedTitles);
     if (!prepared.IsEmpty()) {
-        const Publishing::ObjectRef object = Publishing::ParseObject(request);
+        const auto object = ParseJsonObject(request);
         PublishHistory history;
-        if (object != nullptr && Publishing::StringMember(*object, "projectId", &history.projectId) &&
-            Publishing::StringMember(*object, "publishSet", &history.publishSet)) {
+        if (object != nullptr && GetStringMember(*object, "projectId", &history.projectId) &&
+            GetStringMember(*object, "publishSet", &history.publishSet)) {
             history.publishItems = prepared;
             publishHistory = history;
         }
@@ -108,9 +109,9 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
 GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
-    const Publishing::ObjectRef object = Publishing::ParseObject(request);
+    const auto object = ParseJsonObject(request);
     GS::UniString setText;
-    if (object == nullptr || !Publishing::StringMember(*object, "guid", &setText))
+    if (object == nullptr || !GetStringMember(*object, "guid", &setText))
         return GS::UniString();
     const auto items = GS::DynamicCast<JSON::ArrayValue>(object->Get("publishItems"));
     std::vector<PreparationElement> elements;

@@ -4,29 +4,27 @@
 #include "PublishHistoryStore.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/FileReplacement.hpp"
+#include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "PreparedDocuments.hpp"
 #include "PublishingIds.hpp"
 #include "PublishingJson.hpp"
 
-#include <atomic>
-#include <limits>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* EmptyAnswer = "[]";
 
-std::atomic<UInt64> replacementSerial{0};
-
-// A project id names one file of the history folder: it must not lead out of it.
+// A project id names one file of the history folder: a "/" would lead out of it, and a zero
+// character would cut the name short at the file system ("p.phs\0" would be project p's file).
 bool IsUsableProjectId(const GS::UniString& projectId)
 {
-    return !projectId.IsEmpty() && !projectId.Contains("/");
+    return !projectId.IsEmpty() && !projectId.Contains("/") &&
+           !projectId.Contains(GS::UniString(std::u16string(1, u'\0')));
 }
 
 // The history file of the project; false when the folder is not available.
@@ -48,34 +46,6 @@ GS::UniString HistoryText(const PublishHistory& history)
     return Publishing::WriteJson(object);
 }
 
-// Writes the whole content into a hidden file of its own beside the target, then renames it onto
-// the target, so a reader finds the old history or the new one, never a part.
-bool ReplaceFile(const IO::Location& target, const std::string& content)
-{
-    IO::Name targetName;
-    if (target.GetLastLocalName(&targetName) != NoError)
-        return false;
-    IO::Location temporary = target.GetParent();
-    const GS::UniString temporaryName = GS::UniString(".") + targetName.ToString() + ".tmp-" +
-                                        GS::UniString(std::to_string(long(getpid()))) + "-" +
-                                        GS::UniString(std::to_string(++replacementSerial));
-    if (temporary.IsEmpty() || temporary.AppendToLocal(IO::Name(temporaryName)) != NoError)
-        return false;
-    bool written = false;
-    {
-        IO::File file(temporary, IO::File::Create);
-        written = content.size() <= std::numeric_limits<USize>::max() && file.GetStatus() == NoError &&
-                  file.Open(IO::File::WriteEmptyMode) == NoError &&
-                  file.WriteBin(content.data(), USize(content.size())) == NoError;
-        // Closing flushes: only then has the content reached the file whole.
-        written = file.Close() == NoError && written;
-    }
-    if (written && IO::fileSystem.Rename(temporary, targetName) == NoError)
-        return true;
-    IO::fileSystem.Delete(temporary);
-    return false;
-}
-
 }  // namespace
 
 void DornavelPalette::ClearPublishHistory()
@@ -88,17 +58,17 @@ void DornavelPalette::SetPublishHistory(const GS::UniString& request)
     DORNAVEL_ASSERT_MAIN_THREAD();
     if (!HasInstance())
         return;
-    const Publishing::ObjectRef object = Publishing::ParseObject(request);
+    const auto object = ParseJsonObject(request);
     PublishHistory& history = GetInstance().publishHistory;
     GS::UniString projectId;
     GS::UniString items;
-    if (object == nullptr || !Publishing::StringMember(*object, "projectId", &projectId) ||
-        !Publishing::StringMember(*object, "publishItems", &items))
+    if (object == nullptr || !GetStringMember(*object, "projectId", &projectId) ||
+        !GetStringMember(*object, "publishItems", &items))
         return;
     history.projectId = projectId;
     history.publishItems = items;
     // Without "publishSet" the set stays as it was.
-    Publishing::StringMember(*object, "publishSet", &history.publishSet);
+    GetStringMember(*object, "publishSet", &history.publishSet);
 }
 
 void DornavelPalette::SavePublishHistory()
@@ -116,8 +86,9 @@ void DornavelPalette::RegisterPublishHistory()
     const GS::UniString text = HistoryText(publishHistory);
     if (text.IsEmpty())
         return;
-    // Write errors are not reported: the page learns of the history only by loading it.
-    ReplaceFile(file, text.ToUtf8());
+    // Replaced whole: a reader finds the old history or the new one, never a part. Write errors
+    // are not reported; the page learns of the history only by loading it.
+    ReplaceFileContent(file, text.ToUtf8());
 }
 
 void DornavelPalette::GetPublishHistory(const GS::UniString& projectId)
@@ -143,11 +114,11 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
             return;
         file.Close();
     }
-    const Publishing::ObjectRef object = Publishing::ParseObject(GS::UniString(content));
+    const auto object = ParseJsonObject(GS::UniString(content));
     PublishHistory loaded;
     GS::UniString stored;
-    if (object == nullptr || !Publishing::StringMember(*object, "publishSet", &loaded.publishSet) ||
-        !Publishing::StringMember(*object, "publishItems", &stored))
+    if (object == nullptr || !GetStringMember(*object, "publishSet", &loaded.publishSet) ||
+        !GetStringMember(*object, "publishItems", &stored))
         return;
     loaded.publishItems = CheckPublishHistory(stored);
     if (loaded.publishItems.IsEmpty())
@@ -181,8 +152,8 @@ GS::UniString CheckPublishHistory(const GS::UniString& items)
         const auto document = GS::DynamicCast<JSON::ObjectValue>(item);
         GS::UniString key;
         GS::UniString title;
-        if (document == nullptr || !Publishing::StringMember(*document, "key", &key) ||
-            !Publishing::StringMember(*document, "title", &title) || !PassThroughMembersHaveTheirKinds(*document))
+        if (document == nullptr || !GetStringMember(*document, "key", &key) ||
+            !GetStringMember(*document, "title", &title) || !PassThroughMembersHaveTheirKinds(*document))
             continue;
         const JSON::ValueRef extension = document->Get("ext");
         if (extension != nullptr && extension->GetType() != JSON::Value::StringType)

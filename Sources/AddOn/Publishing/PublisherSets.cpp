@@ -3,6 +3,7 @@
 #include "PublisherSets.hpp"
 
 #include "ACAPinc.hpp"
+#include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "PublishingIds.hpp"
 #include "PublishingJson.hpp"
@@ -33,9 +34,9 @@ GS::UniString GetPublishSetHeaders()
 GS::UniString GetPublishSetItems(const GS::UniString& request)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
-    const Publishing::ObjectRef object = Publishing::ParseObject(request);
+    const auto object = ParseJsonObject(request);
     GS::UniString rootText;
-    if (object == nullptr || !Publishing::StringMember(*object, "rootGuid", &rootText))
+    if (object == nullptr || !GetStringMember(*object, "rootGuid", &rootText))
         return GS::UniString();
     // The host's parser: a text that is no GUID gives the null GUID, which names no item.
     const GS::Ref<JSON::ArrayValue, GS::Counter> items = MakeJSItems(GSGuid2APIGuid(GS::Guid(rootText.ToCStr())));

@@ -1,5 +1,6 @@
-// Small pieces of the publishing subsystem's JSON exchange with the page: reading requests by
-// member kind, the host's GUID text of navigator items, and writing answers.
+// Small pieces of the publishing subsystem's JSON exchange with the page beside the requests'
+// readers (Palette/JsonRequest.hpp): arrays of stored documents, the host's GUID text of navigator
+// items, and writing answers.
 #pragma once
 
 #include "APIdefs.hpp"
@@ -7,18 +8,10 @@
 
 namespace Publishing {
 
-using ObjectRef = GS::Ref<JSON::ObjectValue, GS::Counter>;
 using ArrayRef = GS::Ref<JSON::ArrayValue, GS::Counter>;
 
-// The text's root as an object or an array; null when the text is not JSON or the root is another
-// kind.
-ObjectRef ParseObject(const GS::UniString& text);
+// The text's root as an array; null when the text is not JSON or the root is another kind.
 ArrayRef ParseArray(const GS::UniString& text);
-
-// The member when it is present and of `type`; null otherwise.
-JSON::ValueRef Member(const JSON::ObjectValue& object, const char* name, JSON::Value::Type type);
-// False when the member is absent or not a string; `value` is then unchanged.
-bool StringMember(const JSON::ObjectValue& object, const char* name, GS::UniString* value);
 
 // The value as compact JSON text; empty when it cannot be written.
 GS::UniString WriteJson(const JSON::Value& value);

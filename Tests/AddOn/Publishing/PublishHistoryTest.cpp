@@ -110,6 +110,14 @@ TEST_F(PublishHistoryTest, ProjectIdsThatNameNoSingleFileAreNeitherSavedNorLoade
     EXPECT_TRUE(FileNames(HistoryFolder()).empty());
     EXPECT_TRUE(FileNames(GetDornavelDataFolder().ToUtf8()).empty()) << "nothing beside the history folder";
 
+    // A zero character would cut the name short at the file system: "kept.phs\0" is kept's file.
+    Set({{"projectId", "kept"}, {"publishSet", "original"}, {"publishItems", "[]"}});
+    Save();
+    Set({{"projectId", std::string("kept.phs\0", 9)}, {"publishSet", "overwritten"}, {"publishItems", "[]"}});
+    Save();
+    EXPECT_EQ(ReadText(HistoryFile("kept")), R"({"publishSet":"original","publishItems":"[]"})");
+    EXPECT_EQ(FileNames(HistoryFolder()), std::vector<std::string>{"kept.phs"});
+
     // A file outside the folder is not read by a load that names it.
     WriteText(GetDornavelDataFolder().ToUtf8() + "/outside.phs", R"({"publishSet":"x","publishItems":"[]"})");
     Load("../outside");
