@@ -10,9 +10,10 @@
 
 namespace {
 
-// Threads whose task still runs or is still being released, by name: the host does not unload a
-// module while one of them may execute its code. Never destroyed: a thread left running when the
-// process exits still reports its end after the static destructors have run.
+// Threads whose task still runs or is still being released, by their whole host name (the system
+// keeps only 15 bytes of it): the host does not unload a module while one of them may execute its
+// code. Never destroyed: a thread left running when the process exits still reports its end after
+// the static destructors have run.
 struct RunningThreads {
     std::mutex mutex;
     std::multiset<std::string> names;
@@ -52,6 +53,7 @@ Runnable::~Runnable() = default;
 
 struct Thread::Shared {
     RunnableTask task;
+    std::string hostName;
     std::string osName;
     mutable std::mutex mutex;
     State state = NotStarted;
@@ -77,6 +79,7 @@ std::string OsThreadName(const UniString& name)
 Thread::Thread(const RunnableTask& task, const UniString& name) : shared(std::make_shared<Shared>()), name(name)
 {
     shared->task = task;
+    shared->hostName = name.ToUtf8();
     shared->osName = OsThreadName(name);
 }
 
@@ -95,7 +98,7 @@ void Thread::Start()
         shared->state = Running;
     }
     std::shared_ptr<Shared> state = shared;
-    ThreadBegins(state->osName);
+    ThreadBegins(state->hostName);
     shared->thread = std::thread([state] {
         // Linux limits thread names to 15 characters.
         pthread_setname_np(pthread_self(), state->osName.c_str());
@@ -117,7 +120,7 @@ void Thread::Start()
         // The task is released on its own thread, once Run() has returned, and outside the lock:
         // its destructor may ask about its thread.
         task = RunnableTask();
-        ThreadEnds(state->osName);
+        ThreadEnds(state->hostName);
     });
 }
 
