@@ -232,6 +232,21 @@ public:
     void RetrievePublishHistory(const GS::UniString& projectId);
     static GS::UniString GetPublishItems(const GS::UniString& projectId);
 
+    // ---- publishing: the run and its uploads (Publishing/PublishingRun.cpp)
+    static void PublishSeletedItems(const GS::UniString& request);
+    void PublisherItems(const GS::UniString& request);
+    // True while uploads of the current run have not all ended: their jobs point into
+    // publishSetItems and read the copies in the "Publish" folder.
+    bool IsPublishRunInProgress() const;
+    static bool HandlePublishSets(const GS::UniString& request, GS::UniString* token, GS::UniString* projectId,
+                                  GS::Array<PublishSetItem>* items);
+    static bool GetExportingItems(const GS::UniString& request, GS::UniString* token, GS::UniString* projectId,
+                                  IO::Location* folder, GS::Array<PublishSetItem>* items);
+    static GS::UniString CopyGuidFile(const GS::UniString& filePath, const GS::UniString& docName,
+                                      const GS::UniString& ext, IO::Location* folder);
+    static GS::UniString GetExportedPublishItemIds();
+    GS::UniString GetExportedPublishItemData();
+
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
 

@@ -221,6 +221,18 @@ JSRef GetPublishSetItemsHandler(const JSRef& argument)
     return StringResult(GetPublishSetItems(GetStringFromJavaScriptVariable(argument)));
 }
 
+JSRef HandlePublishSets(const JSRef& argument)
+{
+    // The run's outcome comes as a call-back.
+    DornavelPalette::PublishSeletedItems(GetStringFromJavaScriptVariable(argument));
+    return BoolResult(true);
+}
+
+JSRef CompleteExportPublish(const JSRef&)
+{
+    return StringResult(DornavelPalette::GetExportedPublishItemIds());
+}
+
 JSRef PreparePublishDocs(const JSRef& argument)
 {
     return StringResult(DornavelPalette::PreparePublishDoc(GetStringFromJavaScriptVariable(argument)));
@@ -253,7 +265,7 @@ JSRef GetPublishItems(const JSRef& argument)
 
 struct ScriptFunction {
     const char* name;
-    HandlerProc* handler;  // null: the operation is not part of this build
+    HandlerProc* handler;
 };
 
 // The page relies on these names and this order.
@@ -286,14 +298,24 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"SetNewPropertyName", SetNewPropertyName},
     {"GetPublishSetHeaders", GetPublishSetHeadersHandler},
     {"GetPublishSetItems", GetPublishSetItemsHandler},
-    {"HandlePublishSets", nullptr},
-    {"CompleteExportPublish", nullptr},
+    {"HandlePublishSets", HandlePublishSets},
+    {"CompleteExportPublish", CompleteExportPublish},
     {"PreparePublishDocs", PreparePublishDocs},
     {"GetPublishHistory", GetPublishHistory},
     {"SavePublishHistory", SavePublishHistory},
     {"SetPublishHistory", SetPublishHistory},
     {"GetPublishItems", GetPublishItems},
 };
+
+constexpr bool EveryFunctionHasItsHandler()
+{
+    for (const ScriptFunction& function : ScriptFunctions) {
+        if (function.handler == nullptr)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryFunctionHasItsHandler(), "every script function of the page is built");
 
 // Runs one handler so that only the framework's exceptions reach the browser, which rejects the
 // page's call with their text.
@@ -303,8 +325,6 @@ DG::JSFunction::Handler Guarded(const ScriptFunction& function)
     HandlerProc* handler = function.handler;
     return [name, handler](JSRef argument) -> JSRef {
         DORNAVEL_ASSERT_MAIN_THREAD();
-        if (handler == nullptr)
-            throw GS::Exception(name + " is not available in this build of the add-on.");
         try {
             return handler(argument);
         } catch (const GS::Exception&) {

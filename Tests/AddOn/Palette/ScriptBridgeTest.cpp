@@ -24,12 +24,6 @@ const char* const ExpectedFunctions[] = {
     "SavePublishHistory", "SetPublishHistory",     "GetPublishItems",
 };
 
-// The operations that later work brings; until then the page hears that they are missing.
-const char* const NotYetBuilt[] = {
-    "HandlePublishSets",
-    "CompleteExportPublish",
-};
-
 std::string Ifc(int n)
 {
     return Emulator::IfcGuidFromGuid(TestGuid(n));
@@ -58,19 +52,6 @@ TEST_F(ScriptBridgeTest, PaletteLoadsTheWebApplicationWithoutContextMenu)
     ASSERT_NE(Page(), nullptr);
     EXPECT_EQ(Page()->GetURL().ToUtf8(), TestWebAppURL);
     EXPECT_FALSE(Page()->IsContextMenuEnabled());
-}
-
-TEST_F(ScriptBridgeTest, FunctionsNotYetBuiltRejectTheCallAndNameThemselves)
-{
-    Palette();
-    for (const char* name : NotYetBuilt) {
-        host.calls.Clear();
-        const CallResult result = CallApi(name, Js(R"({"projectId": "p"})"));
-        EXPECT_FALSE(result.ok) << name;
-        EXPECT_NE(result.error.find(name), std::string::npos) << name << ": " << result.error;
-        EXPECT_NE(result.error.find("not available"), std::string::npos) << name << ": " << result.error;
-        EXPECT_TRUE(HostCalls().empty()) << name << " asked the host for something";
-    }
 }
 
 TEST_F(ScriptBridgeTest, ApplicationInfoHasFourFieldsInTheHostLanguage)
