@@ -78,10 +78,13 @@
 
   // ---- preparing, publishing, the ids
 
+  // The service project and token of the page's access data (service.js), and the folder.
   function settings() {
+    var service = window.DornavelService;
+    var access = service && service.getAccess ? service.getAccess() : { token: "", projectId: "" };
     return {
-      projectId: elements.projectId ? elements.projectId.value : "",
-      token: elements.token ? elements.token.value : "",
+      projectId: access.projectId,
+      token: access.token,
       folder: elements.folder ? elements.folder.value : ""
     };
   }
@@ -109,7 +112,8 @@
     return Promise.race(names.map(function (name) { return app.nextCallBack(name); }));
   }
 
-  // options: {projectId, token, documents (prepared), folder (for documents without one)}.
+  // options: {projectId, token, documents (prepared; the last ones by default), folder (for
+  // documents without one)}.
   // Resolves to {callBack, ids}: the call-back the host sent, and the ids of the uploaded documents
   // (null after a failed run).
   function publish(options) {
@@ -238,8 +242,7 @@
     var title = document.createElement("h2");
     title.textContent = "Publishing";
     section.appendChild(title);
-    elements.projectId = field(section, "publish-project", "Service project", "project-1");
-    elements.token = field(section, "publish-token", "Token", "");
+    // The service project and token are the page's access data (the service section).
     elements.folder = field(section, "publish-folder", "Service folder", "folder-1");
 
     var buttons = document.createElement("div");

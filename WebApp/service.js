@@ -111,6 +111,11 @@
 
   window.DornavelService = {
     setAccess: setAccess,
+    // The access data as the page holds it now (the fields' values, when they were changed).
+    getAccess: function () {
+      readInputs();
+      return { token: access.token, projectId: access.projectId };
+    },
     snapshotViewpoint: snapshotViewpoint,
     saveHistory: saveHistory,
     readHistory: readHistory
