@@ -3,7 +3,10 @@
 # with the menu command and shows what the host reports after each step; then, with the reference
 # web app in a headless Chromium and the service stand-in on loopback, the page takes a snapshot
 # of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
-# and keeps an export history; it reads the property mapping file (the user's choice answered in
+# keeps an export history, and publishes: it lists the publisher sets, has the host prepare three
+# views of the sample project (one the publisher fails on, reported in the host's dialog, which the
+# user's answer closes), uploads the prepared ones, receives "CompleteExportPublish()" with their ids
+# and keeps the publish history; it reads the property mapping file (the user's choice answered in
 # advance), exports the project with the mapping as IFC and uploads it, then imports two models
 # seeded in the service and has the host merge them into its project; then it has the host save
 # the floor plan as a PDF plan, which it uploads under a name of its own and whose upload answer
@@ -52,6 +55,10 @@ describe() {
         echo "    project: $(sed -n 's/.*"project":{"name":\("[^"]*"\).*/\1/p' <<<"$answer"), $(member '"elementCount"' "$answer") elements: $(grep -o '"id":"[^"]\+"' <<<"$answer" | sed 's/"id":"\([^"]*\)"/\1/' | paste -sd ' ' -) and $(grep -o '"id":""' <<<"$answer" | wc -l) without ID text"
         echo "    IFC presets: $(grep -o '"name":"Dornavel Ifc Property Mapping Export Preset Name"' <<<"$answer" | wc -l), with $(grep -o '"ifcType"' <<<"$answer" | wc -l) property mappings"
         echo "    undo steps \"Create Element\": $(grep -o '"title":"Create Element"' <<<"$answer" | wc -l)"
+        echo "    publisher sets: $(grep -o '"name":"[^"]*","guid":"[^"]*","rootGuid"' <<<"$answer" | sed 's/"name":"\([^"]*\)".*/\1/' | paste -sd ',' - | sed 's/,/, /g')"
+        echo "    documents the publisher wrote: $(grep -o '"item":"[^"]*","file":"[^"]*"' <<<"$answer" | sed 's/.*"file":"\([^"]*\)"/\1/; s#.*/##' | paste -sd ',' - | sed 's/,/, /g')"
+        echo "    dialogs shown: $(grep -o '"resourceId":[0-9]*,"title":"[^"]*"' <<<"$answer" | sed 's/"resourceId":\([0-9]*\),"title":\("[^"]*"\)/\1 \2/' | paste -sd ',' - | sed 's/,/, /g')"
+        echo "    rows of their lists: $(grep -o '"kind":"list","text":"[^"]*","rows":\[[^]]*\]' <<<"$answer" | sed 's/.*"rows":\[\(.*\)\]/\1/' | paste -sd ';' -)"
         ;;
     jobs*)
         echo "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
@@ -152,6 +159,16 @@ run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "
     jobs \
     "js DornavelService.saveHistory(true, '[{\"file\":\"SmallHouse.ifc\",\"version\":1}]')" \
     "js DornavelService.readHistory(true)" \
+    "js DornavelPublishing.sets().then(sets => sets.map(set => set.title).join(', '))" \
+    "js DornavelPublishing.chooseSet(0).then(() => DornavelPublishing.leaves().map(view => view.title).join(', '))" \
+    "publisher-fail 9E90F11A-4121-4CC1-842D-1F2ED00289CE" \
+    "dialog-answer ok" \
+    "js DornavelPublishing.prepare({items: DornavelPublishing.leaves().slice(0, 3), projectId: 'demo-project', folder: 'demo-folder'}).then(documents => documents.map(d => d.title + ' prepared as ' + d.filePath.split('/').pop()).join('; '))" \
+    "publisher-fail none" \
+    "js DornavelPublishing.publish(Object.assign(DornavelService.getAccess(), {folder: 'demo-folder'})).then(run => run.callBack + '(), ids ' + JSON.stringify(run.ids))" \
+    "js DornavelPublishing.saveHistory()" \
+    "js DornavelPublishing.loadHistory('demo-project').then(history => history.publishSet + ': ' + history.publishItems.map(d => d.title).join(', '))" \
+    state \
     "file-dialog-answer $root/Samples/PropertyMapping.xml" \
     "js DornavelModels.openMappingFile()" \
     "js DornavelModels.exportModel({folderId: 'demo-folder', fileName: 'SmallHouse', onlyVisible: false, useMapFile: true})" \
