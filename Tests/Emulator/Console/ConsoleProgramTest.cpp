@@ -339,4 +339,52 @@ TEST(ConsoleProgram, AnswersDialogsInAdvanceAndShowsWhatTheyAsked)
     EXPECT_EQ(console.WaitForExit(), 0);
 }
 
+// Publishing seen from the console: `state` shows the sample project's publisher sets, the
+// publisher's documents and the report dialog with its rows, closed by the answer `dialog-answer`
+// prepared; `publisher-fail` makes the publisher fail on an item and checks what it is given.
+TEST(ConsoleProgram, StateShowsThePublisherSetsTheDocumentsAndTheReportDialog)
+{
+    constexpr const char* GroundFloorPlan = "4DCF8D32-F1AC-4193-A504-A2D467C47CFC";
+    constexpr const char* RoofPlan = "4F3CF00A-DC25-4CE4-A712-AAA0BD1C6269";
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const Json before = console.Command("state");
+    ASSERT_EQ(before.value("ok", false), true) << before.dump();
+    const Json& sets = before["state"]["publisherSets"];
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]["name"], "Construction Documents");
+    EXPECT_EQ(sets[0]["items"][0]["items"][1], Json::parse(R"({"name": "Roof Plan",
+        "guid": "4F3CF00A-DC25-4CE4-A712-AAA0BD1C6269", "view": "floorplan"})"));
+    EXPECT_EQ(sets[1]["rootGuid"], "FCA998C8-1E83-41A2-8765-893596DD3C0E");
+
+    EXPECT_EQ(console.Command("publisher-fail not-a-guid").value("ok", true), false);
+    EXPECT_EQ(console.Command("publisher-fail 00000000-0000-0000-0000-000000000001").value("ok", true), false)
+        << "no such item";
+    EXPECT_EQ(console.Command(std::string("publisher-fail ") + RoofPlan),
+              Json::parse(std::string(R"({"ok":true,"failing":[")") + RoofPlan + "\"]}"));
+
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    EXPECT_EQ(console.Command("dialog-answer ok")["pending"]["dialogs"], 1);
+    const Json request = {
+        {"guid", "47962051-31F9-4C0F-A40B-4409AC46F0EA"},
+        {"publishItems",
+         {{{"key", GroundFloorPlan}, {"title", "Ground Floor Plan"}}, {{"key", RoofPlan}, {"title", "Roof Plan"}}}}};
+    const Json prepared = console.Command("call PreparePublishDocs " + Json(request.dump()).dump());
+    ASSERT_EQ(prepared.value("ok", false), true) << prepared.dump();
+    EXPECT_EQ(Json::parse(prepared["result"].get<std::string>()).size(), 1u);
+
+    const Json after = console.Command("state")["state"];
+    ASSERT_EQ(after["dialogs"].size(), 1u);
+    EXPECT_EQ(after["dialogs"][0], Json::parse(R"({"resourceId": 32520, "title": "Publishing", "items": [
+        {"item": 1, "kind": "button", "text": "OK"},
+        {"item": 2, "kind": "text", "text": "The following Items could not be published."},
+        {"item": 3, "kind": "list", "text": "Name", "rows": ["Roof Plan"]}], "result": "accept"})"));
+    EXPECT_EQ(after["pendingAnswers"]["dialogs"], 0) << "the answer was taken";
+    ASSERT_EQ(after["published"].size(), 1u);
+    EXPECT_EQ(after["published"][0]["item"], GroundFloorPlan);
+    EXPECT_EQ(after["published"][0]["file"], console.TempRoot() + "/TempPublish/0/Ground Floor Plan.pdf");
+    EXPECT_EQ(console.Command("publisher-fail none"), Json::parse(R"({"ok":true,"failing":[]})"));
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+}
+
 }  // namespace
