@@ -183,9 +183,10 @@ run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "
 printf 'requests\n' >&"$service_in"
 IFS= read -r -t 30 records <&"$service_out" || records=""
 echo "  the service received: $(grep -o '"method":"[A-Z]*","target":"[^"]*"' <<<"$records" | sed 's/"method":"\([A-Z]*\)","target":"\([^"]*\)"/\1 \2/' | paste -sd ';' -)"
-for plan in "$work"/service/documents/*/*.pdf; do
-    [[ -f $plan ]] || continue
-    echo "  the service stored the plan \"$(basename "$plan")\": $(pdfinfo "$plan" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -)"
+# The published documents and the plan, each as the service stored it.
+for pdf in "$work"/service/documents/*/*.pdf; do
+    [[ -f $pdf ]] || continue
+    echo "  the service stored the PDF \"$(basename "$pdf")\": $(pdfinfo "$pdf" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -)"
 done
 printf 'quit\n' >&"$service_in"
 wait "$service_pid" 2>/dev/null || true
