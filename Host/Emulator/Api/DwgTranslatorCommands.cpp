@@ -9,6 +9,7 @@
 #include "Api/ModuleCommands.hpp"
 #include "Drawing/Drawing.hpp"
 #include "Project/ProjectScene.hpp"
+#include "Text/Hex.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -97,17 +98,6 @@ GSErrCode TakeStringParameters(const ParameterList* list, const std::vector<std:
     return NoError;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a "file://" URL (percent-decoded); false for anything else.
 bool PathFromFileURL(const std::string& url, std::string* path)
 {
@@ -126,9 +116,9 @@ bool PathFromFileURL(const std::string& url, std::string* path)
             decoded += url[i];
             continue;
         }
-        if (i + 2 >= url.size() || HexValue(url[i + 1]) < 0 || HexValue(url[i + 2]) < 0)
+        if (i + 2 >= url.size() || Hex::DigitValue(url[i + 1]) < 0 || Hex::DigitValue(url[i + 2]) < 0)
             return false;
-        const char byte = char(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
+        const char byte = char(Hex::DigitValue(url[i + 1]) * 16 + Hex::DigitValue(url[i + 2]));
         if (byte == '\0')
             return false;
         decoded += byte;

@@ -1,5 +1,6 @@
 // GS::Guid and the add-on interface's API_Guid helpers: text form, parsing, generation, ordering.
 #include "APIdefs.hpp"
+#include "Text/Hex.hpp"
 
 #include <cstring>
 #include <random>
@@ -12,17 +13,6 @@ namespace {
 // order given by the index (the first three fields are stored little-endian).
 constexpr int ByteOfDigitPair[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int GroupLengths[5] = {8, 4, 4, 4, 12};
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool ParseGuidText(const char* text, Guid::Bytes* bytes)
 {
@@ -42,8 +32,8 @@ bool ParseGuidText(const char* text, Guid::Bytes* bytes)
         if (group > 0 && text[position++] != '-')
             return false;
         for (int digit = 0; digit < GroupLengths[group]; digit += 2) {
-            int high = HexValue(text[position]);
-            int low = HexValue(text[position + 1]);
+            int high = Hex::DigitValue(text[position]);
+            int low = Hex::DigitValue(text[position + 1]);
             if (high < 0 || low < 0)
                 return false;
             parsed.data[ByteOfDigitPair[pair++]] = UInt8(high * 16 + low);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "Text/Utf8.hpp"
+
 namespace GS {
 
 namespace {
@@ -76,25 +78,6 @@ std::u16string DecodeUtf8(const char* text, std::size_t size)
     return units;
 }
 
-void AppendUtf8(std::string* text, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        text->push_back(char(codePoint));
-    } else if (codePoint < 0x800) {
-        text->push_back(char(0xC0 | (codePoint >> 6)));
-        text->push_back(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        text->push_back(char(0xE0 | (codePoint >> 12)));
-        text->push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        text->push_back(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        text->push_back(char(0xF0 | (codePoint >> 18)));
-        text->push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        text->push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        text->push_back(char(0x80 | (codePoint & 0x3F)));
-    }
-}
-
 // Lone surrogates cannot be written as UTF-8, so they come out as U+FFFD.
 std::string EncodeUtf8(const std::u16string& units)
 {
@@ -105,15 +88,15 @@ std::string EncodeUtf8(const std::u16string& units)
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
                 char32_t codePoint = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
-                AppendUtf8(&text, codePoint);
+                Utf8::Append(&text, codePoint);
                 ++i;
             } else {
-                AppendUtf8(&text, ReplacementCharacter);
+                Utf8::Append(&text, ReplacementCharacter);
             }
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            AppendUtf8(&text, ReplacementCharacter);
+            Utf8::Append(&text, ReplacementCharacter);
         } else {
-            AppendUtf8(&text, unit);
+            Utf8::Append(&text, unit);
         }
     }
     return text;

@@ -4,82 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "Text/Hex.hpp"
+#include "Text/Utf8.hpp"
+
 namespace Emulator::Ifc {
 
 namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = Replacement;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// The UTF-8 sequence at text[i]: its code point and length, or false (overlong forms, surrogates
-// and values above U+10FFFF are not UTF-8).
-bool ReadUtf8(std::string_view text, std::size_t i, char32_t* c, std::size_t* length)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t count = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-        *c = lead;
-        *length = 1;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 1;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 2;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 3;
-        value = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (i + count >= text.size())
-        return false;
-    for (std::size_t k = 1; k <= count; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        value = (value << 6) | (next & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (value < smallest[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return false;
-    *c = value;
-    *length = count + 1;
-    return true;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return 10 + (c - 'A');
-    if (c >= 'a' && c <= 'f')
-        return 10 + (c - 'a');
-    return -1;
-}
 
 // `digits` hexadecimal digits at text[i], or false.
 bool ReadHex(std::string_view text, std::size_t i, std::size_t digits, char32_t* value)
@@ -88,7 +18,7 @@ bool ReadHex(std::string_view text, std::size_t i, std::size_t digits, char32_t*
         return false;
     char32_t result = 0;
     for (std::size_t k = 0; k < digits; ++k) {
-        const int digit = HexValue(text[i + k]);
+        const int digit = Hex::DigitValue(text[i + k]);
         if (digit < 0)
             return false;
         result = (result << 4) | char32_t(digit);
@@ -122,7 +52,7 @@ bool DecodeHexRun(std::string_view text, std::size_t i, std::size_t digits, std:
             c = 0x10000 + ((c - 0xD800) << 10) + (units[u + 1] - 0xDC00);
             ++u;
         }
-        AppendUtf8(out, c);
+        Utf8::Append(&out, c);
     }
     *consumed = k + 4 - i;
     return true;
@@ -336,8 +266,8 @@ std::string EncodeStepString(std::string_view utf8)
     while (i < utf8.size()) {
         char32_t c = 0;
         std::size_t length = 1;
-        if (!ReadUtf8(utf8, i, &c, &length)) {
-            c = Replacement;
+        if (!Utf8::Read(utf8, i, &c, &length)) {
+            c = Utf8::Replacement;
             length = 1;
         }
         i += length;
@@ -391,10 +321,10 @@ std::string DecodeStepString(std::string_view literal)
             } else if (StartsWith(literal, i, "\\X4\\") && DecodeHexRun(literal, i, 8, out, &consumed)) {
                 i += consumed;
             } else if (StartsWith(literal, i, "\\X\\") && ReadHex(literal, i + 3, 2, &value)) {
-                AppendUtf8(out, value);
+                Utf8::Append(&out, value);
                 i += 5;
             } else if (StartsWith(literal, i, "\\S\\") && i + 3 < literal.size()) {
-                AppendUtf8(out, char32_t(static_cast<unsigned char>(literal[i + 3]) | 0x80));
+                Utf8::Append(&out, char32_t(static_cast<unsigned char>(literal[i + 3]) | 0x80));
                 i += 4;
             } else if (StartsWith(literal, i, "\\P") && i + 3 < literal.size() && literal[i + 3] == '\\' &&
                        literal[i + 2] >= 'A' && literal[i + 2] <= 'I') {
@@ -408,11 +338,11 @@ std::string DecodeStepString(std::string_view literal)
         if (static_cast<unsigned char>(c) >= 0x80) {
             char32_t value = 0;
             std::size_t length = 1;
-            if (ReadUtf8(literal, i, &value, &length)) {
+            if (Utf8::Read(literal, i, &value, &length)) {
                 out.append(literal.substr(i, length));
                 i += length;
             } else {
-                AppendUtf8(out, char32_t(static_cast<unsigned char>(c)));
+                Utf8::Append(&out, char32_t(static_cast<unsigned char>(c)));
                 ++i;
             }
             continue;
