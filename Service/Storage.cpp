@@ -160,24 +160,11 @@ bool Storage::CommitDocument(Upload& upload, const std::string& fileName, Stored
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    fs::path folder;
-    std::string id;
-    do {
-        id = NewId();
-        folder = fs::path(root) / "documents" / id;
-    } while (fs::exists(folder));
+    const std::string id = FreeId("documents");
+    const fs::path folder = fs::path(root) / "documents" / id;
     if (!MakeFolder(folder, error))
         return false;
-    const fs::path target = folder / SafeFileName(fileName);
-    std::error_code code;
-    fs::rename(upload.path, target, code);
-    if (code) {
-        *error = "cannot store " + target.string() + ": " + code.message();
-        return false;
-    }
-    upload.path.clear();
-    *stored = {id, target.string(), upload.size};
-    return true;
+    return MoveIn(upload, id, folder / SafeFileName(fileName), stored, error);
 }
 
 bool Storage::CommitResource(Upload& upload, StoredFile* stored, std::string* error)
@@ -187,20 +174,30 @@ bool Storage::CommitResource(Upload& upload, StoredFile* stored, std::string* er
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    fs::path target;
+    const std::string id = FreeId("resources");
+    return MoveIn(upload, id, fs::path(root) / "resources" / id, stored, error);
+}
+
+std::string Storage::FreeId(const char* folder)
+{
     std::string id;
     do {
         id = NewId();
-        target = fs::path(root) / "resources" / id;
-    } while (fs::exists(target));
+    } while (fs::exists(fs::path(root) / folder / id));
+    return id;
+}
+
+bool Storage::MoveIn(Upload& upload, const std::string& id, const std::string& target, StoredFile* stored,
+                     std::string* error)
+{
     std::error_code code;
     fs::rename(upload.path, target, code);
     if (code) {
-        *error = "cannot store " + target.string() + ": " + code.message();
+        *error = "cannot store " + target + ": " + code.message();
         return false;
     }
     upload.path.clear();
-    *stored = {id, target.string(), upload.size};
+    *stored = {id, target, upload.size};
     return true;
 }
 
@@ -217,12 +214,8 @@ bool Storage::SeedResource(const std::string& file, StoredFile* stored, std::str
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    fs::path target;
-    std::string id;
-    do {
-        id = NewId();
-        target = fs::path(root) / "resources" / id;
-    } while (fs::exists(target));
+    const std::string id = FreeId("resources");
+    const fs::path target = fs::path(root) / "resources" / id;
     fs::copy_file(file, target, code);
     if (code) {
         *error = "cannot copy " + file + ": " + code.message();

@@ -67,6 +67,12 @@ public:
 private:
     Storage(std::string root, bool owned) : root(std::move(root)), owned(owned) {}
     std::string NewId();
+    // A new id that names nothing yet in ROOT/FOLDER; the caller holds the lock until it has
+    // taken the name.
+    std::string FreeId(const char* folder);
+    // Puts the closed upload in place as TARGET, the stored file ID.
+    static bool MoveIn(Upload& upload, const std::string& id, const std::string& target, StoredFile* stored,
+                       std::string* error);
 
     std::string root;
     bool owned;
