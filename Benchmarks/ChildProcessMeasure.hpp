@@ -2,6 +2,9 @@
 // that its time and the peak memory it adds are its own and not what earlier runs left behind.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +75,29 @@ inline Measure InChild(const std::function<std::string()>& operation)
     if (got != ssize_t(sizeof measure))
         std::snprintf(measure.error, sizeof measure.error, "the measuring process failed");
     return measure;
+}
+
+// Each iteration of the benchmark runs the operation once in a child; the counters give the peak
+// memory it added, the size of the file it wrote or read, and the time per item of the ITEMS it
+// handled, under the counter name PER_ITEM.
+inline void RunEachInChild(benchmark::State& state, const std::function<std::string()>& operation,
+                           const std::string& file, double items, const char* perItem)
+{
+    double peak = 0.0;
+    for (auto _ : state) {
+        const Measure measure = InChild(operation);
+        if (measure.error[0] != '\0') {
+            state.SkipWithError(measure.error);
+            break;
+        }
+        state.SetIterationTime(measure.seconds);
+        peak = std::max(peak, measure.peakBytes);
+    }
+    state.counters["peak_MB"] = peak / 1e6;
+    std::error_code code;
+    state.counters["file_MB"] = double(std::filesystem::file_size(file, code)) / 1e6;
+    state.counters[perItem] =
+        benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace BenchmarkMeasure

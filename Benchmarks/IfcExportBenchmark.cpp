@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -35,21 +34,7 @@ std::string PrepareHost()
 
 void Run(benchmark::State& state, const std::function<std::string()>& operation, const std::string& file)
 {
-    double peak = 0.0;
-    for (auto _ : state) {
-        const BenchmarkMeasure::Measure measure = BenchmarkMeasure::InChild(operation);
-        if (measure.error[0] != '\0') {
-            state.SkipWithError(measure.error);
-            break;
-        }
-        state.SetIterationTime(measure.seconds);
-        peak = std::max(peak, measure.peakBytes);
-    }
-    state.counters["peak_MB"] = peak / 1e6;
-    std::error_code code;
-    state.counters["file_MB"] = double(std::filesystem::file_size(file, code)) / 1e6;
-    state.counters["per_element"] = benchmark::Counter(
-        double(ElementCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchmarkMeasure::RunEachInChild(state, operation, file, double(ElementCount), "per_element");
 }
 
 void BM_SaveIfcModel100k(benchmark::State& state)

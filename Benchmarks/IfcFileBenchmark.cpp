@@ -8,16 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,27 +43,11 @@ Emulator::Ifc::Model GridModel()
     return model;
 }
 
-using BenchmarkMeasure::InChild;
-using BenchmarkMeasure::Measure;
 using BenchmarkMeasure::TemporaryPath;
 
 void Run(benchmark::State& state, const std::function<std::string()>& operation, const std::string& path)
 {
-    double peak = 0.0;
-    for (auto _ : state) {
-        const Measure measure = InChild(operation);
-        if (measure.error[0] != '\0') {
-            state.SkipWithError(measure.error);
-            break;
-        }
-        state.SetIterationTime(measure.seconds);
-        peak = std::max(peak, measure.peakBytes);
-    }
-    state.counters["peak_MB"] = peak / 1e6;
-    std::error_code code;
-    state.counters["file_MB"] = double(std::filesystem::file_size(path, code)) / 1e6;
-    state.counters["per_product"] = benchmark::Counter(
-        double(ProductCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchmarkMeasure::RunEachInChild(state, operation, path, double(ProductCount), "per_product");
 }
 
 void BM_WriteIfc100k(benchmark::State& state)
