@@ -3,6 +3,7 @@
 // folder brings its views in a sub-folder of its name. Either every document of a call is written
 // or none is.
 #include "Api/Dispatch.hpp"
+#include "Api/DrawResultCode.hpp"
 #include "Api/Publisher.hpp"
 #include "Drawing/Drawing.hpp"
 #include "Project/ProjectScene.hpp"
@@ -80,27 +81,6 @@ Drawing::View ViewOf(NavigatorItemKind kind)
     return Drawing::FloorPlanView();
 }
 
-GSErrCode ErrorOf(const Drawing::DrawResult& result)
-{
-    switch (result.error) {
-    case Drawing::DrawError::None:
-        return NoError;
-    case Drawing::DrawError::BadShape:
-    case Drawing::DrawError::OutOfRange:
-    case Drawing::DrawError::BadCamera:
-    case Drawing::DrawError::BadSize:
-    case Drawing::DrawError::BadView:
-        return APIERR_BADPARS;
-    case Drawing::DrawError::RenderFailed:
-        return APIERR_MEMFULL;
-    case Drawing::DrawError::EmptyScene:
-    case Drawing::DrawError::NoExtent:
-    case Drawing::DrawError::CannotWrite:
-        break;
-    }
-    return APIERR_GENERAL;
-}
-
 // Removes what a failed call wrote: its files, then the folders it made, deepest first.
 void Undo(const std::vector<fs::path>& files, const std::vector<fs::path>& folders)
 {
@@ -175,7 +155,7 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
                                                              target.string(), document.view->name.ToUtf8());
         if (!result) {
             Undo(written, madeFolders);
-            return ErrorOf(result);
+            return DrawResultCode(result);
         }
         written.push_back(target);
     }
