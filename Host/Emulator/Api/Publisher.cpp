@@ -7,6 +7,7 @@
 #include "Api/Publisher.hpp"
 #include "Drawing/Drawing.hpp"
 #include "Project/ProjectScene.hpp"
+#include "State/NavigatorState.hpp"
 
 #include <filesystem>
 #include <set>
@@ -26,17 +27,6 @@ struct PlannedDocument {
     const NavigatorItem* view = nullptr;
     fs::path relativePath;
 };
-
-const NavigatorItem* FindIn(const NavigatorItem& item, const API_Guid& guid)
-{
-    if (item.guid == guid)
-        return &item;
-    for (const NavigatorItem& child : item.children) {
-        if (const NavigatorItem* found = FindIn(child, guid))
-            return found;
-    }
-    return nullptr;
-}
 
 // Names each document of a folder once: a second view of the same name gets " (2)", and so on.
 std::string UniqueName(const std::string& base, const std::string& extension, std::set<std::string>* taken)
@@ -113,7 +103,7 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
         chosen.push_back(&set->root);
     } else {
         for (const API_Guid& guid : *selected) {
-            const NavigatorItem* item = FindIn(set->root, guid);
+            const NavigatorItem* item = FindInTree(set->root, guid);
             if (item == nullptr)
                 return APIERR_BADID;
             chosen.push_back(item);

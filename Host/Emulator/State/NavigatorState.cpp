@@ -3,20 +3,16 @@
 
 namespace Emulator {
 
-namespace {
-
-const NavigatorItem* FindIn(const NavigatorItem& item, const API_Guid& guid)
+const NavigatorItem* FindInTree(const NavigatorItem& item, const API_Guid& guid)
 {
     if (item.guid == guid)
         return &item;
     for (const NavigatorItem& child : item.children) {
-        if (const NavigatorItem* found = FindIn(child, guid))
+        if (const NavigatorItem* found = FindInTree(child, guid))
             return found;
     }
     return nullptr;
 }
-
-}  // namespace
 
 void NavigatorState::Reset()
 {
@@ -35,7 +31,7 @@ const PublisherSet* NavigatorState::FindSet(const API_Guid& setGuid) const
 const NavigatorItem* NavigatorState::FindItem(const API_Guid& itemGuid, const PublisherSet** set) const
 {
     for (const PublisherSet& candidate : publisherSets) {
-        if (const NavigatorItem* found = FindIn(candidate.root, itemGuid)) {
+        if (const NavigatorItem* found = FindInTree(candidate.root, itemGuid)) {
             if (set != nullptr)
                 *set = &candidate;
             return found;

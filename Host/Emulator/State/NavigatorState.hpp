@@ -8,6 +8,9 @@
 
 namespace Emulator {
 
+// ITEM itself or the item of that GUID in its tree; null when the tree has none.
+const NavigatorItem* FindInTree(const NavigatorItem& item, const API_Guid& guid);
+
 class NavigatorState {
 public:
     // No publisher sets.
