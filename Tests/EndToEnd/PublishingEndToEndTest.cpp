@@ -5,6 +5,7 @@
 // again without the document whose prepared file was deleted, and published once more from it.
 #include "EndToEndSupport.hpp"
 #include "HostThreads.hpp"
+#include "SamplePublisherSets.hpp"
 #include "ServiceStandIn.hpp"
 
 #include <filesystem>
@@ -14,9 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* GroundFloorPlan = "4DCF8D32-F1AC-4193-A504-A2D467C47CFC";
-constexpr const char* RoofPlan = "4F3CF00A-DC25-4CE4-A712-AAA0BD1C6269";
-constexpr const char* SectionAA = "9E90F11A-4121-4CC1-842D-1F2ED00289CE";
+using SamplePublisherSets::GroundFloorPlan;
+using SamplePublisherSets::RoofPlan;
+using SamplePublisherSets::SectionAA;
 
 class PublishingEndToEndTest : public EndToEndTest {
 protected:

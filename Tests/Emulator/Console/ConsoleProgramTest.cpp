@@ -2,6 +2,7 @@
 // on standard output, on the sample project with the built add-on.
 #include "ConsoleProcess.hpp"
 #include "ServiceStandIn.hpp"
+#include "SamplePublisherSets.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -344,8 +345,9 @@ TEST(ConsoleProgram, AnswersDialogsInAdvanceAndShowsWhatTheyAsked)
 // prepared; `publisher-fail` makes the publisher fail on an item and checks what it is given.
 TEST(ConsoleProgram, StateShowsThePublisherSetsTheDocumentsAndTheReportDialog)
 {
-    constexpr const char* GroundFloorPlan = "4DCF8D32-F1AC-4193-A504-A2D467C47CFC";
-    constexpr const char* RoofPlan = "4F3CF00A-DC25-4CE4-A712-AAA0BD1C6269";
+    using SamplePublisherSets::ConstructionSet;
+    using SamplePublisherSets::GroundFloorPlan;
+    using SamplePublisherSets::RoofPlan;
     ConsoleProcess console;
     ASSERT_TRUE(console.Started());
     const Json before = console.Command("state");
@@ -366,7 +368,7 @@ TEST(ConsoleProgram, StateShowsThePublisherSetsTheDocumentsAndTheReportDialog)
     ASSERT_EQ(console.Command("menu").value("ok", false), true);
     EXPECT_EQ(console.Command("dialog-answer ok")["pending"]["dialogs"], 1);
     const Json request = {
-        {"guid", "47962051-31F9-4C0F-A40B-4409AC46F0EA"},
+        {"guid", ConstructionSet},
         {"publishItems",
          {{{"key", GroundFloorPlan}, {"title", "Ground Floor Plan"}}, {{"key", RoofPlan}, {"title", "Roof Plan"}}}}};
     const Json prepared = console.Command("call PreparePublishDocs " + Json(request.dump()).dump());
