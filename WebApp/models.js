@@ -14,11 +14,10 @@
     return window.DORNAPI;
   }
 
+  // The access data (token, project) of the service section (service.js), as it holds them now.
   function access() {
-    return {
-      token: $("service-token") ? $("service-token").value : "",
-      projectId: $("service-project") ? $("service-project").value : ""
-    };
+    var service = window.DornavelService;
+    return service && service.getAccess ? service.getAccess() : { token: "", projectId: "" };
   }
 
   var output = null;

@@ -29,12 +29,10 @@
     if (output) output.textContent = text;
   }
 
-  // The service section's access data, as its fields hold them now.
+  // The access data (token, project) of the service section (service.js), as it holds them now.
   function access() {
-    return {
-      token: $("service-token") ? $("service-token").value : "",
-      projectId: $("service-project") ? $("service-project").value : ""
-    };
+    var service = window.DornavelService;
+    return service && service.getAccess ? service.getAccess() : { token: "", projectId: "" };
   }
 
   // Resolves to the plan file's path; the empty text when the host made none (it has told the
