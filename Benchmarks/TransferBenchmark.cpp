@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,12 @@ std::string CurlHeaders(const ServiceTesting::ServiceStandIn& service)
            ServiceTesting::AuthorizationHeaderLine(service.Token()) + "\"\n";
 }
 
+// "64 MiB", "1 GiB".
+std::string SizeText(long mib)
+{
+    return mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB" : std::to_string(mib) + " MiB";
+}
+
 struct Best {
     double seconds = 1e300;
     double wallSeconds = 1e300;  // curl only
@@ -239,7 +246,7 @@ int main(int argc, char** argv)
         }
         std::filesystem::remove(source);
 
-        const std::string size = std::to_string(mib) + " MiB";
+        const std::string size = SizeText(mib);
         const struct {
             const char* transfer;
             const Best& job;
@@ -266,10 +273,10 @@ int main(int argc, char** argv)
     for (const std::function<void()>& report : goals)
         report();
     if (peaks.size() > 1)
-        BenchmarkGoals::Report("jobs' peak memory, " + std::to_string(sizesMiB.back()) + " MiB less " +
-                                   std::to_string(sizesMiB.front()) + " MiB",
-                               (peaks.back() - peaks.front()) / 1024.0, Bound::AtMost, MemoryGrowthTargetKiB / 1024.0,
-                               "MiB");
+        BenchmarkGoals::Report("jobs' peak memory, " + SizeText(sizesMiB.back()) + " against " +
+                                   SizeText(sizesMiB.front()) + " (difference)",
+                               std::abs(peaks.back() - peaks.front()) / 1024.0, Bound::AtMost,
+                               MemoryGrowthTargetKiB / 1024.0, "MiB");
     if (!allOk) {
         std::fprintf(stderr, "TransferBenchmark: a transfer failed\n");
         return 1;
