@@ -1,5 +1,8 @@
 // Cost of capturing a viewpoint ("AddViewpoint") on generated projects, per element, beside the
-// floor every capture pays: the host's element list plus one 3D filter call per element.
+// floor every capture pays: the host's element list plus one 3D filter call per element. Goals:
+// within 2 times the floor at every size, and linear (the time per element on 100,000 elements
+// at most twice that on 1,000; a cost that grew with the square would be a hundred times).
+#include "CollectingReporter.hpp"
 #include "Emulator.hpp"
 #include "Palette/DornavelPalette.hpp"
 
@@ -82,9 +85,48 @@ void BM_ElementListAndFilterFloor(benchmark::State& state)
     PerElement(state, count);
 }
 
-BENCHMARK(BM_AddViewpoint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ElementListAndFilterFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+constexpr int Sizes[] = {1000, 10000, 100000};
+constexpr double FloorRatioGoal = 2.0;
+constexpr double GrowthGoal = 2.0;
+
+void Sized(benchmark::internal::Benchmark* benchmark)
+{
+    for (int size : Sizes)
+        benchmark->Arg(size);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_AddViewpoint)->Apply(Sized);
+BENCHMARK(BM_ElementListAndFilterFloor)->Apply(Sized);
+
+void ReportGoals(const BenchmarkGoals::CollectingReporter& reporter)
+{
+    using BenchmarkGoals::Bound;
+    for (int size : Sizes) {
+        const auto capture = reporter.Find("BM_AddViewpoint/" + std::to_string(size));
+        const auto floor = reporter.Find("BM_ElementListAndFilterFloor/" + std::to_string(size));
+        if (capture && floor)
+            BenchmarkGoals::Report("AddViewpoint / floor, " + BenchmarkGoals::WithThousands(size) + " elements",
+                                   capture->seconds / floor->seconds, Bound::AtMost, FloorRatioGoal);
+    }
+    const auto smallest = reporter.Find("BM_AddViewpoint/" + std::to_string(Sizes[0]));
+    const auto largest = reporter.Find("BM_AddViewpoint/" + std::to_string(Sizes[2]));
+    if (smallest && largest)
+        BenchmarkGoals::Report("AddViewpoint per element, 100,000 / 1,000 elements",
+                               (largest->seconds / Sizes[2]) / (smallest->seconds / Sizes[0]), Bound::AtMost,
+                               GrowthGoal);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchmarkGoals::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

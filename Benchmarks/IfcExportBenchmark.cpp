@@ -2,8 +2,12 @@
 // (SaveIfcModel, as "ExportIFCModel" makes it before the upload) and "GetIfcFile", which saves the
 // project and hands the whole file to the page through the script bridge (the in-process page:
 // the call, the argument and result conversions, the text as a script value). Time, the peak
-// memory the operation adds, and the file's size; each run in a process of its own.
+// memory the operation adds, and the file's size; each run in a process of its own. Goals: the
+// save within 30 µs an element and 64 MB more at the peak (it writes as it goes); "GetIfcFile"
+// within 30 µs an element and at most 6 times the file's size more at the peak (the file's bytes,
+// its text in UTF-16 and the script value's copy of it are 5 times).
 #include "ChildProcessMeasure.hpp"
+#include "CollectingReporter.hpp"
 #include "Emulator.hpp"
 #include "Palette/DornavelPalette.hpp"
 
@@ -76,4 +80,40 @@ void BM_GetIfcFile100k(benchmark::State& state)
 BENCHMARK(BM_SaveIfcModel100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GetIfcFile100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+namespace {
+
+constexpr double MicrosecondsPerElementGoal = 30.0;
+constexpr double SavePeakMBGoal = 64.0;
+constexpr double GetIfcFilePeakPerFileGoal = 6.0;
+
+void ReportGoals(const BenchmarkGoals::CollectingReporter& reporter)
+{
+    using BenchmarkGoals::Bound;
+    for (const char* name : {"BM_SaveIfcModel100k", "BM_GetIfcFile100k"}) {
+        const std::string figure = std::string(name) == "BM_SaveIfcModel100k" ? "IFC export save" : "GetIfcFile";
+        if (const auto perElement = reporter.Counter(name, "per_element"))
+            BenchmarkGoals::Report(figure + ", per element", *perElement * 1e6, Bound::AtMost,
+                                   MicrosecondsPerElementGoal, "us");
+    }
+    if (const auto peak = reporter.Counter("BM_SaveIfcModel100k", "peak_MB"))
+        BenchmarkGoals::Report("IFC export save, peak memory added", *peak, Bound::AtMost, SavePeakMBGoal, "MB");
+    const auto peak = reporter.Counter("BM_GetIfcFile100k", "peak_MB");
+    const auto file = reporter.Counter("BM_GetIfcFile100k", "file_MB");
+    if (peak && file && *file > 0.0)
+        BenchmarkGoals::Report("GetIfcFile, peak memory added / file size", *peak / *file, Bound::AtMost,
+                               GetIfcFilePeakPerFileGoal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchmarkGoals::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

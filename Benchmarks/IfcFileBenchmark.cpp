@@ -1,10 +1,14 @@
 // Writing and reading IFC files of 100,000 boxes with the emulator's IFC library: time, the peak
 // memory the operation adds to the process, and the file's size. Each run is timed in a process of
-// its own (forked with the model ready), which measures its own peak.
+// its own (forked with the model ready), which measures its own peak. Goals: writing within 30 µs
+// a product and 64 MB more at the peak (the writer holds only the products of one relation, so
+// its memory does not grow with the model); reading within 100 µs a product and 768 MB (IFC++
+// holds its whole entity model, about eleven times the file).
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
 
 #include "ChildProcessMeasure.hpp"
+#include "CollectingReporter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -91,4 +95,42 @@ void BM_ReadIfc100k(benchmark::State& state)
 BENCHMARK(BM_WriteIfc100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ReadIfc100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-BENCHMARK_MAIN();
+namespace {
+
+struct Goal {
+    const char* benchmark;
+    const char* figure;
+    double microsecondsPerProduct;
+    double peakMB;
+};
+constexpr Goal Goals[] = {
+    {"BM_WriteIfc100k", "IFC file write", 30.0, 64.0},
+    {"BM_ReadIfc100k", "IFC file read", 100.0, 768.0},
+};
+
+void ReportGoals(const BenchmarkGoals::CollectingReporter& reporter)
+{
+    using BenchmarkGoals::Bound;
+    for (const Goal& goal : Goals) {
+        if (const auto perProduct = reporter.Counter(goal.benchmark, "per_product"))
+            BenchmarkGoals::Report(std::string(goal.figure) + ", per product", *perProduct * 1e6, Bound::AtMost,
+                                   goal.microsecondsPerProduct, "us");
+        if (const auto peak = reporter.Counter(goal.benchmark, "peak_MB"))
+            BenchmarkGoals::Report(std::string(goal.figure) + ", peak memory added", *peak, Bound::AtMost, goal.peakMB,
+                                   "MB");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchmarkGoals::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

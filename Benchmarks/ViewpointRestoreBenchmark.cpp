@@ -2,6 +2,9 @@
 // selection on generated projects, per element, beside the floor every such restore pays: the
 // same host calls with the elements already known by their GUIDs (element list, selecting all,
 // removing the exceptions, showing the selection in 3D, selecting the viewpoint's elements).
+// Goals: the restore within 2 times the floor, and a restore of 10,000 elements within 10 ms, of
+// 100,000 within 0.2 s (the time of a frame, and of a pause the user hardly notices).
+#include "CollectingReporter.hpp"
 #include "Emulator.hpp"
 #include "Palette/DornavelPalette.hpp"
 
@@ -80,12 +83,16 @@ void BM_SelectViewpoint(benchmark::State& state)
     const std::size_t count = std::size_t(state.range(0));
     const Named named = PrepareHost(count);
     const DornavelPalette::ACViewpoint viewpoint = Viewpoint(named);
+    const Emulator::Host& host = Emulator::Host::Get();
+    const std::uint64_t buildsBefore = host.model.GetProject().IndexBuilds();
     for (auto _ : state)
         DornavelPalette::SelectViewpoint(viewpoint);
-    const Emulator::Host& host = Emulator::Host::Get();
     if (host.model.GetSelection().size() != named.selected.GetSize())
         state.SkipWithError("the restore did not select the viewpoint's elements");
     PerElement(state, count);
+    // Reads must leave the lookups standing: a restore that builds them per element is quadratic.
+    state.counters["index_builds"] = benchmark::Counter(double(host.model.GetProject().IndexBuilds() - buildsBefore),
+                                                        benchmark::Counter::kAvgIterations);
 }
 
 void BM_RestoreHostCallsFloor(benchmark::State& state)
@@ -112,9 +119,50 @@ void BM_RestoreHostCallsFloor(benchmark::State& state)
     PerElement(state, count);
 }
 
-BENCHMARK(BM_SelectViewpoint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RestoreHostCallsFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+struct SizeGoal {
+    int elements;
+    double restoreMs;  // the longest a restore may take
+};
+constexpr SizeGoal Sizes[] = {{10000, 10.0}, {100000, 200.0}};
+constexpr double FloorRatioGoal = 2.0;
+
+void Sized(benchmark::internal::Benchmark* benchmark)
+{
+    for (const SizeGoal& size : Sizes)
+        benchmark->Arg(size.elements);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SelectViewpoint)->Apply(Sized);
+BENCHMARK(BM_RestoreHostCallsFloor)->Apply(Sized);
+
+void ReportGoals(const BenchmarkGoals::CollectingReporter& reporter)
+{
+    using BenchmarkGoals::Bound;
+    for (const SizeGoal& size : Sizes) {
+        const std::string arg = std::to_string(size.elements);
+        const std::string elements = BenchmarkGoals::WithThousands(size.elements);
+        const auto restore = reporter.Find("BM_SelectViewpoint/" + arg);
+        const auto floor = reporter.Find("BM_RestoreHostCallsFloor/" + arg);
+        if (restore)
+            BenchmarkGoals::Report("SelectViewpoint, " + elements + " elements", restore->seconds * 1e3, Bound::AtMost,
+                                   size.restoreMs, "ms");
+        if (restore && floor)
+            BenchmarkGoals::Report("SelectViewpoint / floor, " + elements + " elements",
+                                   restore->seconds / floor->seconds, Bound::AtMost, FloorRatioGoal);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchmarkGoals::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

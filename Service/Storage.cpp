@@ -1,11 +1,16 @@
 // The service's files.
 #include "Storage.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,6 +18,7 @@ namespace DornavelService {
 
 namespace {
 
+// Each upload's buffer: 256 writes for 64 MiB; 64 uploads at once hold 16 MiB.
 constexpr std::size_t UploadBufferSize = 256 * 1024;
 constexpr std::size_t MaxNameBytes = 200;
 
@@ -49,33 +55,61 @@ bool MakeFolder(const fs::path& path, std::string* error)
 
 }  // namespace
 
+Storage::Upload::Upload(int descriptor, std::string path)
+    : descriptor(descriptor), path(std::move(path)), buffer(new char[UploadBufferSize])
+{
+}
+
 Storage::Upload::~Upload()
 {
-    if (file != nullptr)
-        std::fclose(file);
+    if (descriptor >= 0)
+        ::close(descriptor);
     if (!path.empty())
         std::remove(path.c_str());
 }
 
 bool Storage::Upload::Write(const char* data, std::size_t count)
 {
-    if (failed || file == nullptr)
+    if (failed || descriptor < 0)
         return false;
-    if (std::fwrite(data, 1, count, file) != count) {
-        failed = true;
-        return false;
+    while (count > 0) {
+        const std::size_t taken = std::min(count, UploadBufferSize - buffered);
+        std::memcpy(buffer.get() + buffered, data, taken);
+        buffered += taken;
+        data += taken;
+        count -= taken;
+        size += taken;
+        if (buffered == UploadBufferSize && !Flush())
+            return false;
     }
-    size += count;
+    return true;
+}
+
+bool Storage::Upload::Flush()
+{
+    std::size_t written = 0;
+    while (written < buffered) {
+        const ssize_t result = ::write(descriptor, buffer.get() + written, buffered - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0) {
+            failed = true;
+            return false;
+        }
+        written += std::size_t(result);
+    }
+    buffered = 0;
     return true;
 }
 
 bool Storage::Upload::Close()
 {
-    if (file == nullptr)
+    if (descriptor < 0)
         return !failed;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    return closed && !failed;
+    const bool flushed = !failed && Flush();
+    const bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
+    return flushed && closed;
 }
 
 std::unique_ptr<Storage> Storage::Open(const std::string& root, std::string* error)
@@ -143,14 +177,12 @@ std::unique_ptr<Storage::Upload> Storage::BeginUpload(std::string* error)
         std::lock_guard<std::mutex> lock(mutex);
         path = (fs::path(root) / "incoming" / ("upload-" + NewId() + ".part")).string();
     }
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (file == nullptr) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    // Large writes: the parts arrive in small pieces.
-    std::setvbuf(file, nullptr, _IOFBF, UploadBufferSize);
-    return std::unique_ptr<Upload>(new Upload(file, path));
+    return std::unique_ptr<Upload>(new Upload(descriptor, path));
 }
 
 bool Storage::CommitDocument(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -27,16 +26,23 @@ public:
         Upload(const Upload&) = delete;
         Upload& operator=(const Upload&) = delete;
 
+        // The parts arrive in pieces of a few KiB: they are gathered in the upload's own buffer
+        // and written to the file a buffer at a time, so a 64 MiB upload makes a few hundred
+        // writes, not one per piece.
         bool Write(const char* data, std::size_t size);
         std::uint64_t Size() const { return size; }
 
     private:
         friend class Storage;
-        Upload(std::FILE* file, std::string path) : file(file), path(std::move(path)) {}
+        Upload(int descriptor, std::string path);
+        // Writes what the buffer holds; false (and the upload failed) when the file refuses it.
+        bool Flush();
         bool Close();
 
-        std::FILE* file;
+        int descriptor;
         std::string path;
+        std::unique_ptr<char[]> buffer;
+        std::size_t buffered = 0;
         std::uint64_t size = 0;
         bool failed = false;
     };

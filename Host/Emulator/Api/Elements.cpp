@@ -90,7 +90,9 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 mask)
         return APIERR_BADPARS;
     if (GSErrCode err = FillHeader(host, &element->header))
         return err;
-    const Emulator::Element* found = host.model.GetProject().Find(element->header.guid);
+    // The const lookup: reading an element must not count as changing the list, or every read
+    // would index the whole project again.
+    const Emulator::Element* found = host.model.FindElement(element->header.guid);
     element->geometry.hasBody = found->has3D;
     element->geometry.box = found->has3D ? found->box : API_Box3D();
     return NoError;

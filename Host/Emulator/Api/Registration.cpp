@@ -123,12 +123,16 @@ bool RSGetIndString(GS::UniString* text, GSResID resID, Int32 index, GSResModule
 
 GSErrCode ACAPI_CallFromEventLoop(std::function<void()> function)
 {
-    // Any thread: the way work reaches the main thread.
+    // Any thread: the way work reaches the main thread. A refused hand-over (an injected fault, no
+    // work) is counted: its work never runs, and whoever handed it over must know.
     Host& host = Host::Get();
-    if (GSErrCode err = host.Enter("ACAPI_CallFromEventLoop"))
+    GSErrCode err = host.Enter("ACAPI_CallFromEventLoop");
+    if (err == NoError && !function)
+        err = APIERR_BADPARS;
+    if (err != NoError) {
+        host.calls.RecordRefusedHandOver(err);
         return err;
-    if (!function)
-        return APIERR_BADPARS;
+    }
     host.GetEventLoop().Post(std::move(function));
     return NoError;
 }

@@ -285,6 +285,7 @@ Json State(Context& context, const CommandLine& line)
         {"shownIn3D", Guids(shown)},
         {"threadViolations", ThreadViolations(host)},
         {"misuses", Misuses(host)},
+        {"refusedHandOvers", host.calls.RefusedHandOvers()},
         {"project", ProjectState(host.model.GetProject())},
         {"dialogs", DialogsShown(host)},
         {"fileDialogs", FileDialogsShown(host)},

@@ -15,6 +15,7 @@ void CallLog::Reset()
     countedFaults.clear();
     threadViolations.clear();
     misuses.clear();
+    refusedHandOvers = 0;
 }
 
 void CallLog::KeepEverything(bool keep)
@@ -95,6 +96,19 @@ void CallLog::ClearFaults()
     countedFaults.clear();
 }
 
+std::vector<InjectedFault> CallLog::GetFaults() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<InjectedFault> waiting;
+    for (const auto& [operation, counted] : countedFaults)
+        waiting.push_back(InjectedFault{operation, counted.callsLeft, counted.error});
+    for (const auto& [operation, error] : faults)
+        waiting.push_back(InjectedFault{operation, 0, error});
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const InjectedFault& a, const InjectedFault& b) { return a.operation < b.operation; });
+    return waiting;
+}
+
 GSErrCode CallLog::Enter(const std::string& operation, const std::string& arguments)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -155,6 +169,21 @@ std::vector<Misuse> CallLog::TakeMisuses()
     std::vector<Misuse> taken;
     taken.swap(misuses);
     return taken;
+}
+
+void CallLog::RecordRefusedHandOver(GSErrCode error)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++refusedHandOvers;
+    }
+    std::fprintf(stderr, "host: ACAPI_CallFromEventLoop refused with error %d; the work will not run\n", int(error));
+}
+
+std::size_t CallLog::RefusedHandOvers() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return refusedHandOvers;
 }
 
 }  // namespace Emulator

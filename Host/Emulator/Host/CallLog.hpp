@@ -36,6 +36,13 @@ struct Misuse {
     std::string reason;
 };
 
+// A fault waiting for its calls: every call of the operation, or only the `call`-th from now.
+struct InjectedFault {
+    std::string operation;
+    int call = 0;  // 0: every call; else the calls until it strikes (1 = the next one)
+    GSErrCode error = APIERR_GENERAL;
+};
+
 class CallLog {
 public:
     // The most recent calls the log keeps, and the characters of an argument text it keeps.
@@ -61,6 +68,8 @@ public:
     // for operations that one task calls several times ('ACLP' for each parameter).
     void InjectFaultOnCall(const std::string& operation, int call, GSErrCode error = APIERR_GENERAL);
     void ClearFaults();
+    // The faults waiting now, by operation (a counted one before an every-call one of the same).
+    std::vector<InjectedFault> GetFaults() const;
     // Logs the call and answers the injected error for it, or NoError.
     GSErrCode Enter(const std::string& operation, const std::string& arguments = std::string());
 
@@ -74,6 +83,11 @@ public:
     void RecordMisuse(const std::string& operation, const std::string& reason);
     std::vector<Misuse> GetMisuses() const;
     std::vector<Misuse> TakeMisuses();
+
+    // Records that the host refused to take work for its main thread (ACAPI_CallFromEventLoop
+    // answered an error: the work will never run) and prints it on standard error.
+    void RecordRefusedHandOver(GSErrCode error);
+    std::size_t RefusedHandOvers() const;
 
 private:
     void Append(const std::string& operation, const std::string& arguments);  // under the lock
@@ -89,6 +103,7 @@ private:
     std::map<std::string, CountedFault> countedFaults;
     std::vector<ThreadViolation> threadViolations;
     std::vector<Misuse> misuses;
+    std::size_t refusedHandOvers = 0;
 };
 
 }  // namespace Emulator

@@ -108,11 +108,17 @@ struct Project {
     // IFC identifier is `ifcId`; empty when none.
     const std::vector<std::size_t>& FindByIfcIdentifier(const API_Guid& ifcId) const;
 
+    // How often the lookups' indexes were built: once after each change of `elements` that a
+    // lookup follows. Reads through const members build nothing, so a host operation that only
+    // reads elements leaves this as it is (tests count it to keep the lookups cheap).
+    std::uint64_t IndexBuilds() const { return indexes.builds; }
+
     // The lookups' indexes of `elements` as it was at `stamp`; built again at the first lookup
     // after the list changed.
     struct Indexes {
         bool built = false;
         std::uint64_t stamp = 0;
+        std::uint64_t builds = 0;
         std::unordered_map<API_Guid, std::size_t> byGuid;
         std::unordered_map<API_Guid, std::vector<std::size_t>> byIfcIdentifier;
     };

@@ -71,6 +71,7 @@ const Project::Indexes& Project::Indexed() const
     }
     indexes.built = true;
     indexes.stamp = elements.Stamp();
+    ++indexes.builds;
     return indexes;
 }
 

@@ -77,7 +77,21 @@ TEST_F(ThreadsTest, WorkTheHostRefusesToTakeNeverRuns)
     EXPECT_FALSE(HandOverFromWorker([&](DornavelPalette&) { ran = true; }));
     host.GetEventLoop().RunPending();
     EXPECT_FALSE(ran);
+    EXPECT_EQ(host.calls.RefusedHandOvers(), 1u) << "the host counts what it refused";
     EXPECT_FALSE(HandOverToPalette(nullptr)) << "no work, nothing to take";
+    EXPECT_EQ(host.calls.RefusedHandOvers(), 1u) << "the add-on did not even ask";
+}
+
+TEST_F(ThreadsTest, OnlyTheRefusedOneOfSeveralHandOversIsLost)
+{
+    Palette();
+    host.calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 2);
+    std::vector<int> ran;  // written on the main thread only
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(HandOverFromWorker([&ran, i](DornavelPalette&) { ran.push_back(i); }), i != 2) << "hand-over " << i;
+    host.GetEventLoop().RunPending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(host.calls.RefusedHandOvers(), 1u);
 }
 
 TEST_F(ThreadsTest, AnAddOnOperationOnAWorkerThreadIsReportedAndFailsTheTest)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -463,6 +464,43 @@ TEST_F(ViewpointRestoreTest, CaptureRestoreCaptureKeepsThePerspectiveCamera)
             EXPECT_NEAR(after[vector][axis].get<double>(), before[vector][axis].get<double>(), 1e-12)
                 << vector << "." << axis;
     }
+}
+
+// A restore reads every element it names (its visibility exceptions, its selection) and selects
+// them: reading must not count as changing, or each read builds the lookups of the whole project
+// again and a large selection restores in quadratic time. A new project is indexed once.
+TEST_F(ViewpointRestoreTest, RestoringALargeSelectionBuildsTheLookupsAtMostOnce)
+{
+    host.model.SetProject(Emulator::GenerateProject(5000));
+    const Emulator::Project& project = std::as_const(host.model).GetProject();
+    json object = {{"cameraType", 0},
+                   {"location", {{"x", -10}, {"y", -10}, {"z", 1.7}}},
+                   {"direction", {{"x", 0.6}, {"y", 0.8}, {"z", 0}}},
+                   {"up", {{"x", 0}, {"y", 0}, {"z", 1}}},
+                   {"cameraFactor", 60},
+                   {"visibility", true},
+                   {"selectedGlobalIds", json::array()},
+                   {"visbilityExceptionGlobalIds", json::array()},
+                   {"sections", json::array({{{"location", {{"x", 0}, {"y", 0}, {"z", 3}}},
+                                              {"normal", {{"x", 0}, {"y", 0}, {"z", 1}}}}})}};
+    std::vector<API_Guid> selected;
+    for (std::size_t i = 0; i < project.elements.size(); ++i) {
+        const Emulator::Element& element = project.elements[i];
+        const API_Guid& ifcId = element.externalIfcId != APINULLGuid ? element.externalIfcId : element.guid;
+        if (i % 100 == 7)
+            object["visbilityExceptionGlobalIds"].push_back(Ifc(ifcId));
+        if (i % 5 == 3) {
+            object["selectedGlobalIds"].push_back(Ifc(ifcId));
+            selected.push_back(element.guid);
+        }
+    }
+    const std::uint64_t before = project.IndexBuilds();
+
+    ASSERT_TRUE(BoolOf(CallApi("SelectViewpoint", Js(object.dump()))));
+
+    EXPECT_LE(project.IndexBuilds() - before, 1u) << "the restore read its 1,000 elements through changes";
+    EXPECT_EQ(host.model.GetSelection(), selected);
+    EXPECT_EQ(ShownIn3D().size(), project.elements.size() - 50) << "all but the exceptions";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Elements and the selection through the add-on interface, and the user's selection action.
 #include "HostFixture.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using HostTesting::TestGuid;
@@ -222,6 +225,102 @@ TEST_F(ElementsAndSelectionTest, ResolveElementAcceptsGuidTextsAndIfcGuids)
     EXPECT_EQ(found, TestGuid(2));
     EXPECT_FALSE(host.model.ResolveElement(APIGuidToString(TestGuid(99)).ToUtf8(), &found));
     EXPECT_FALSE(host.model.ResolveElement("nonsense", &found));
+}
+
+// Reading elements never counts as changing them: every read of the add-on interface leaves the
+// project's lookups built as they are, so a thousand reads cost a thousand lookups and not a
+// thousand index builds (a restore of a large selection reads every selected element).
+TEST_F(ElementsAndSelectionTest, ReadingElementsNeverBuildsTheLookupsAgain)
+{
+    AddElements(40);
+    host.model.GetProject().elements[7].externalIfcId = TestGuid(500);
+    const Emulator::Project& project = std::as_const(host.model).GetProject();
+    ASSERT_NE(project.Find(TestGuid(1)), nullptr);
+    const std::uint64_t built = project.IndexBuilds();
+
+    struct Read {
+        const char* description;
+        std::function<void(API_Guid guid)> read;
+    };
+    const Read reads[] = {
+        {"ACAPI_Element_Get",
+         [](API_Guid guid) {
+             API_Element element;
+             element.header.guid = guid;
+             EXPECT_EQ(ACAPI_Element_Get(&element), NoError);
+         }},
+        {"ACAPI_Element_GetHeader",
+         [](API_Guid guid) {
+             API_Elem_Head header;
+             header.guid = guid;
+             EXPECT_EQ(ACAPI_Element_GetHeader(&header), NoError);
+         }},
+        {"ACAPI_Element_Get3DInfo",
+         [](API_Guid guid) {
+             API_Elem_Head header;
+             header.guid = guid;
+             API_ElemInfo3D info;
+             EXPECT_EQ(ACAPI_Element_Get3DInfo(header, &info), NoError);
+         }},
+        {"ACAPI_Element_Filter", [](API_Guid guid) { EXPECT_TRUE(ACAPI_Element_Filter(guid, APIFilt_In3D)); }},
+        {"ACAPI_Element_GetElemList",
+         [](API_Guid) {
+             GS::Array<API_Guid> list;
+             EXPECT_EQ(ACAPI_Element_GetElemList(API_ZombieElemID, &list, APIFilt_In3D), NoError);
+         }},
+        {"ACAPI_Element_GetIFCIdentifier",
+         [](API_Guid guid) {
+             API_Guid own, external;
+             EXPECT_EQ(ACAPI_Element_GetIFCIdentifier(guid, own, external), NoError);
+         }},
+        {"ACAPI_Element_GetElemListByIFCIdentifier",
+         [](API_Guid guid) {
+             GS::Array<API_Guid> list;
+             EXPECT_EQ(ACAPI_Element_GetElemListByIFCIdentifier(API_ZombieElemID, guid, &list), NoError);
+         }},
+        {"the element's ID text",
+         [](API_Guid guid) {
+             GS::UniString text;
+             EXPECT_EQ(ACAPI_Database(APIDb_GetElementInfoStringID, &guid, &text), NoError);
+         }},
+        {"selecting and reading the selection",
+         [](API_Guid guid) {
+             API_Neig neig;
+             neig.guid = guid;
+             EXPECT_EQ(ACAPI_Element_Select({neig}, true), NoError);
+             API_SelectionInfo info;
+             GS::Array<API_Neig> neigs;
+             EXPECT_EQ(ACAPI_Selection_Get(&info, &neigs, false), NoError);
+             GSHandle marquee = reinterpret_cast<GSHandle>(info.marquee.coords);
+             BMKillHandle(&marquee);
+             EXPECT_EQ(ACAPI_Element_Select({neig}, false), NoError);
+         }},
+        {"showing the selection and everything in 3D",
+         [](API_Guid guid) {
+             API_Neig neig;
+             neig.guid = guid;
+             ACAPI_Element_Select({neig}, true);
+             EXPECT_EQ(ACAPI_Automate(APIDo_ShowSelectionIn3DID), NoError);
+             EXPECT_EQ(ACAPI_Automate(APIDo_ShowAllIn3DID), NoError);
+             ACAPI_Element_DeselectAll();
+         }},
+        {"zooming to the element",
+         [](API_Guid guid) {
+             GS::Array<API_Guid> guids;
+             guids.Push(guid);
+             EXPECT_EQ(ACAPI_Automate(APIDo_ZoomToElementsID, &guids), NoError);
+         }},
+        {"the user selecting it by its text",
+         [this](API_Guid guid) {
+             API_Guid found;
+             EXPECT_TRUE(host.model.ResolveElement(Emulator::IfcGuidFromGuid(guid), &found));
+         }},
+    };
+    for (const Read& r : reads) {
+        for (const Emulator::Element& element : project.elements)
+            r.read(element.guid);
+        EXPECT_EQ(project.IndexBuilds(), built) << r.description << " built the lookups again";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -303,6 +304,60 @@ TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
             EXPECT_EQ(bytes.find(service.Token()), std::string::npos) << entry.path();
         }
     }
+}
+
+// A hand-over refused from the console: the snapshot's upload ends, but its result never reaches
+// the palette; `state` counts the refusal, and once the fault has struck the next one arrives.
+TEST(ConsoleProgram, FaultRefusesAHandOverAndStateCountsIt)
+{
+    ServiceTesting::ServiceStandIn service;
+    ASSERT_TRUE(service.IsRunning()) << service.Error();
+    ConsoleProcess console({"--service", service.BaseURL()});
+    ASSERT_TRUE(console.Started());
+    EXPECT_EQ(console.Command("fault"), Json::parse(R"({"ok":true,"faults":[]})"));
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    ASSERT_EQ(console.Command("window 3d").value("ok", false), true);
+    EXPECT_EQ(console.Command("fault ACAPI_CallFromEventLoop 1"),
+              Json::parse(R"({"ok":true,"faults":[{"operation":"ACAPI_CallFromEventLoop","call":1}]})"));
+    const std::string snapshot =
+        "call ExportSnapshot " + Json(Json{{"token", service.Token()}, {"projectId", "p-1"}}.dump()).dump();
+
+    ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-jobs").value("ok", false), true);
+    const Json refused = console.Command("state")["state"];
+    EXPECT_EQ(refused["refusedHandOvers"], 1);
+    EXPECT_EQ(std::count(refused["executedJS"].begin(), refused["executedJS"].end(), "InsertViewpoint()"), 0)
+        << "the upload's result never reached the palette";
+    EXPECT_EQ(service.Requests().size(), 1u) << "the upload itself went through";
+    EXPECT_EQ(console.Command("fault"), Json::parse(R"({"ok":true,"faults":[]})")) << "the fault has struck";
+
+    ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-js InsertViewpoint()").value("ok", false), true);
+    EXPECT_EQ(console.Command("state")["state"]["refusedHandOvers"], 1);
+
+    struct Case {
+        const char* description;
+        const char* command;
+        const char* expectedError;  // a part of the message
+    };
+    const Case cases[] = {
+        {"no call number 0: calls count from the next one", "fault SA3D 0", "N must be a whole number"},
+        {"a call number that is no number", "fault SA3D second", "N must be a whole number"},
+        {"a call number beyond any count", "fault SA3D 99999999999", "N must be a whole number"},
+        {"clear takes nothing after it", "fault clear SA3D", "usage: fault"},
+        {"one operation at a time", "fault SA3D ZOOM 2", "usage: fault"},
+    };
+    for (const Case& c : cases) {
+        const Json answer = console.Command(c.command);
+        EXPECT_EQ(answer.value("ok", true), false) << c.description << ": " << answer.dump();
+        EXPECT_NE(answer.value("error", std::string()).find(c.expectedError), std::string::npos)
+            << c.description << ": " << answer.dump();
+    }
+    EXPECT_EQ(console.Command("fault"), Json::parse(R"({"ok":true,"faults":[]})")) << "nothing changed";
+    EXPECT_EQ(console.Command("fault SA3D"), Json::parse(R"({"ok":true,"faults":[{"operation":"SA3D"}]})"));
+    EXPECT_EQ(console.Command("fault clear"), Json::parse(R"({"ok":true,"faults":[]})"));
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
 }
 
 TEST(ConsoleProgram, AnswersDialogsInAdvanceAndShowsWhatTheyAsked)

@@ -2,6 +2,7 @@
 #include "HostFixture.hpp"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -87,6 +88,49 @@ TEST_F(EventLoopTest, ManyWorkersPostingAtOnceLoseNothing)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(loop.RunPending(), 0u);
+}
+
+// The hand-over is a host operation like any other: a fault injected by a test reaches it from
+// every thread, every call or only the n-th from now, and the host counts each one it refused.
+TEST_F(EventLoopTest, InjectedFaultsRefuseHandOversFromWorkersAndAreCounted)
+{
+    struct Case {
+        const char* description;
+        std::function<void(Emulator::CallLog&)> inject;
+        std::vector<bool> taken;  // of three hand-overs in a row from one worker
+    };
+    const Case cases[] = {
+        {"no fault: every hand-over is taken", [](Emulator::CallLog&) {}, {true, true, true}},
+        {"a fault on every call refuses all three",
+         [](Emulator::CallLog& calls) { calls.InjectFault("ACAPI_CallFromEventLoop"); },
+         {false, false, false}},
+        {"a fault on the second call refuses only that one",
+         [](Emulator::CallLog& calls) { calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 2, APIERR_BADINDEX); },
+         {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        host.calls.ClearFaults();
+        c.inject(host.calls);
+        const std::size_t refusedBefore = host.calls.RefusedHandOvers();
+        std::vector<GSErrCode> answers(c.taken.size(), NoError);
+        std::vector<int> ran(c.taken.size(), 0);  // written on the main thread only
+        std::thread worker([&] {
+            for (std::size_t i = 0; i < answers.size(); ++i)
+                answers[i] = ACAPI_CallFromEventLoop([&ran, i] { ran[i] = 1; });
+        });
+        worker.join();
+        loop.RunPending();
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            EXPECT_EQ(answers[i] == NoError, c.taken[i]) << c.description << ", hand-over " << i + 1;
+            EXPECT_EQ(ran[i] == 1, c.taken[i]) << c.description << ", hand-over " << i + 1;
+            refused += c.taken[i] ? 0 : 1;
+        }
+        EXPECT_EQ(host.calls.RefusedHandOvers() - refusedBefore, refused) << c.description;
+    }
+    host.calls.ClearFaults();
+    EXPECT_EQ(ACAPI_CallFromEventLoop(std::function<void()>()), APIERR_BADPARS) << "no work to take";
+    EXPECT_EQ(host.calls.RefusedHandOvers(), 5u) << "the one without work is refused too";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -406,6 +407,55 @@ TEST(ProjectFind, IfcIdentifiersFindTheirElementsInTheHostsOrderAfterEveryChange
     EXPECT_TRUE(copy.FindByIfcIdentifier(HostTesting::TestGuid(9)).empty());
     project = copy;
     EXPECT_EQ(project.Find(HostTesting::TestGuid(9)), nullptr);
+}
+
+// The indexes are built once per state of the element list: reads, however many, build nothing
+// more; a change builds them again at the next lookup, once; a change that keeps every identity
+// keeps them.
+TEST(ProjectFind, OnlyChangesOfTheElementListBuildTheIndexesAgain)
+{
+    Emulator::Project project = Emulator::GenerateProject(200);
+    const Emulator::Project& reader = project;
+    const API_Guid first = reader.elements[0].guid;
+    ASSERT_NE(reader.Find(first), nullptr);
+    const std::uint64_t built = project.IndexBuilds();
+    EXPECT_EQ(built, 1u) << "the first lookup builds them";
+    for (const Emulator::Element& element : reader.elements) {
+        EXPECT_EQ(reader.Find(element.guid), &element);
+        EXPECT_FALSE(reader.FindByIfcIdentifier(element.guid).empty());
+    }
+    EXPECT_EQ(project.IndexBuilds(), built) << "reads build nothing";
+
+    struct Case {
+        const char* description;
+        std::function<void(Emulator::Project&)> change;
+        std::uint64_t builds;  // at the lookups that follow
+    };
+    const Case cases[] = {
+        {"an element added", [](Emulator::Project& p) { p.elements.push_back(Emulator::Element()); }, 1},
+        {"an element removed", [](Emulator::Project& p) { p.elements.erase(p.elements.begin()); }, 1},
+        {"an element handed out for changing", [](Emulator::Project& p) { p.Find(p.elements[3].guid)->id = "X"; }, 1},
+        {"an element changed through the list", [](Emulator::Project& p) { p.elements[4].externalIfcId = {}; }, 1},
+        {"the whole list replaced",
+         [](Emulator::Project& p) { p.elements = Emulator::GenerateProject(10, 2).elements; }, 1},
+        {"a change that keeps every identity",
+         [](Emulator::Project& p) {
+             p.elements.ChangeKeepingIdentity([](std::vector<Emulator::Element>& elements) {
+                 for (Emulator::Element& element : elements)
+                     element.shownIn3D = !element.shownIn3D;
+             });
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        c.change(project);
+        const std::uint64_t before = project.IndexBuilds();
+        for (const Emulator::Element& element : reader.elements) {
+            EXPECT_EQ(reader.Find(element.guid)->guid, element.guid) << c.description;
+            reader.FindByIfcIdentifier(element.externalIfcId);
+        }
+        EXPECT_EQ(project.IndexBuilds() - before, c.builds) << c.description;
+    }
 }
 
 }  // namespace
