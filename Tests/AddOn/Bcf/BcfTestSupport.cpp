@@ -209,8 +209,6 @@ std::string SchemaOf(const std::string& entryName)
         return "extensions.xsd";
     if (file == "project.bcfp")
         return "project.xsd";
-    if (file == "documents.xml")
-        return "documents.xsd";
     if (file == "markup.bcf")
         return "markup.xsd";
     if (file.size() > 5 && file.compare(file.size() - 5, 5, ".bcfv") == 0)

@@ -35,8 +35,8 @@ std::string CaseArchive(const std::string& caseName);
 // Validates XML against a schema of the shared Schemas folder (markup.xsd, visinfo.xsd, ...).
 // Empty when valid, otherwise the first error with its line.
 std::string SchemaErrors(const std::string& xml, const std::string& schema);
-// The schema a BCF 3.0 archive entry is checked against, by its name; empty for pictures and
-// other files.
+// The schema of a file the BCF writer makes, by its name; empty for pictures and the files kept
+// as read.
 std::string SchemaOf(const std::string& entryName);
 
 // The smallest readable BCF 3.0 archive: bcf.version and one topic's markup (extra files beside).
