@@ -130,6 +130,48 @@ std::string WithDeclaredSize(std::string archive, const std::string& name, UInt3
     return archive;
 }
 
+std::string Renamed(std::string archive, const std::string& from, const std::string& to)
+{
+    if (from.size() != to.size())
+        throw std::runtime_error("names of different lengths");
+    int renamed = 0;
+    for (std::size_t at = 0; at + 46 <= archive.size(); ++at) {
+        const UInt32 signature = Get32(archive, at);
+        const std::size_t name = signature == 0x04034b50u ? at + 30 : signature == 0x02014b50u ? at + 46 : 0;
+        if (name != 0 && archive.compare(name, from.size(), from) == 0) {
+            archive.replace(name, to.size(), to);
+            ++renamed;
+        }
+    }
+    if (renamed != 2)
+        throw std::runtime_error("the entry " + from + " was not found in both headers");
+    return archive;
+}
+
+std::string EncryptedZip(const std::string& name, const std::string& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_t* data = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), data, 0);
+    if (index < 0 || zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, "secret") != 0 ||
+        zip_close(zip) != 0)
+        throw std::runtime_error("cannot make an encrypted zip");
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_source_stat(buffer, &stat);
+    std::string archive(std::size_t(stat.size), '\0');
+    zip_source_open(buffer);
+    zip_source_read(buffer, archive.data(), stat.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return archive;
+}
+
 std::vector<std::pair<std::string, std::string>> UnZip(const std::string& archive)
 {
     std::vector<std::pair<std::string, std::string>> entries;

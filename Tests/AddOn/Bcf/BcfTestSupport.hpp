@@ -24,6 +24,10 @@ struct ZipFile {
 std::string MakeZip(const std::vector<ZipFile>& files);
 // The archive with the uncompressed size that both headers of `name` declare set to `size`.
 std::string WithDeclaredSize(std::string archive, const std::string& name, UInt32 size);
+// The archive with the entry `from` named `to` (of the same length) in both its headers.
+std::string Renamed(std::string archive, const std::string& from, const std::string& to);
+// A zip of one entry encrypted with the traditional PKWARE method.
+std::string EncryptedZip(const std::string& name, const std::string& bytes);
 // The entries of a zip archive, by libzip directly (not through the add-on).
 std::vector<std::pair<std::string, std::string>> UnZip(const std::string& archive);
 
