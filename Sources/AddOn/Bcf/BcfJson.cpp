@@ -348,6 +348,14 @@ bool TopicObject(const BcfTopic& topic, const BcfHostView& view, const BcfSnapsh
 
 // ---- reading ------------------------------------------------------------------------------
 
+// What reading the page's JSON needs beside it: kept XML from the page is parsed before it is
+// trusted to go into a file as it is.
+struct JsonReading {
+    const BcfHostView& view;
+    const BcfLimits& limits;
+    GSXML::DOMReader xml;
+};
+
 [[noreturn]] void Fail(const std::string& path, const std::string& what)
 {
     throw BcfFormatError(path + " " + what);
@@ -481,7 +489,16 @@ GS::UniString Lower(const GS::UniString& text)
     return text.ToLowerCase();
 }
 
-BcfKept ReadKept(const JSON::ObjectValue* object, const char* key, const std::string& path)
+// An XML name as far as the writer needs: nothing that ends it or the attribute it names.
+bool IsAttributeName(const GS::UniString& name)
+{
+    const std::u16string& units = name.ToUtf16();
+    if (units.empty() || units[0] == '-' || units[0] == '.' || (units[0] >= '0' && units[0] <= '9'))
+        return false;
+    return units.find_first_of(u" \t\r\n\"'<>&=/") == std::u16string::npos;
+}
+
+BcfKept ReadKept(const JSON::ObjectValue* object, const char* key, const std::string& path, JsonReading& reading)
 {
     BcfKept kept;
     const JSON::ObjectValue* part = object == nullptr ? nullptr : OptionalObject(*object, key, path);
@@ -493,6 +510,8 @@ BcfKept ReadKept(const JSON::ObjectValue* object, const char* key, const std::st
         const std::string item = Path(Path(where, "attributes"), i);
         const JSON::ObjectValue& attribute = AsObject(attributes->GetValue(i), item);
         kept.attributes.Push({RequiredText(attribute, "name", item), OptionalText(attribute, "value", item)});
+        if (!IsAttributeName(kept.attributes.GetLast().first))
+            Fail(Path(item, "name"), "is no attribute name");
     }
     const JSON::ArrayValue* elements = OptionalArray(*part, "elements", where);
     for (UIndex i = 0; elements != nullptr && i < elements->GetSize(); ++i) {
@@ -500,6 +519,11 @@ BcfKept ReadKept(const JSON::ObjectValue* object, const char* key, const std::st
         const JSON::ObjectValue& element = AsObject(elements->GetValue(i), item);
         kept.elements.Push({RequiredText(element, "name", item), OptionalText(element, "after", item),
                             RequiredText(element, "xml", item)});
+        // Written as it is, it must be one whole element of its name.
+        const BcfKeptElement& read = kept.elements.GetLast();
+        const BcfXmlDocument document(reading.xml, read.xml.ToUtf8(), Path(item, "xml"), reading.limits);
+        if (NameOf(document.Root()) != read.name)
+            Fail(Path(item, "xml"), "is no element named " + read.name.ToUtf8());
     }
     return kept;
 }
@@ -615,9 +639,10 @@ void ReadSnapshot(const JSON::ObjectValue& o, const BcfLimits& limits, const std
     viewpoint->snapshot = read;
 }
 
-BcfViewpoint ReadViewpoint(const JSON::ObjectValue& o, const BcfHostView& view, const BcfLimits& limits,
-                           const std::string& path)
+BcfViewpoint ReadViewpoint(const JSON::ObjectValue& o, JsonReading& reading, const std::string& path)
 {
+    const BcfHostView& view = reading.view;
+    const BcfLimits& limits = reading.limits;
     BcfViewpoint viewpoint;
     viewpoint.guid = Lower(OptionalText(o, "guid", path));
     viewpoint.index = OptionalInteger(o, "index", path);
@@ -684,13 +709,13 @@ BcfViewpoint ReadViewpoint(const JSON::ObjectValue& o, const BcfHostView& view, 
     ReadSnapshot(o, limits, path, &viewpoint);
     const JSON::ObjectValue* kept = OptionalObject(o, "kept", path);
     const std::string keptPath = Path(path, "kept");
-    viewpoint.kept = ReadKept(kept, "visualizationInfo", keptPath);
-    viewpoint.componentsKept = ReadKept(kept, "components", keptPath);
-    viewpoint.referenceKept = ReadKept(kept, "reference", keptPath);
+    viewpoint.kept = ReadKept(kept, "visualizationInfo", keptPath, reading);
+    viewpoint.componentsKept = ReadKept(kept, "components", keptPath, reading);
+    viewpoint.referenceKept = ReadKept(kept, "reference", keptPath, reading);
     return viewpoint;
 }
 
-BcfComment ReadComment(const JSON::ObjectValue& o, const std::string& path)
+BcfComment ReadComment(const JSON::ObjectValue& o, JsonReading& reading, const std::string& path)
 {
     BcfComment comment;
     comment.guid = Lower(RequiredText(o, "guid", path));
@@ -700,12 +725,11 @@ BcfComment ReadComment(const JSON::ObjectValue& o, const std::string& path)
     comment.viewpointGuid = Lower(OptionalText(o, "viewpointGuid", path));
     comment.modifiedDate = OptionalText(o, "modifiedDate", path);
     comment.modifiedAuthor = OptionalText(o, "modifiedAuthor", path);
-    comment.kept = ReadKept(OptionalObject(o, "kept", path), "comment", Path(path, "kept"));
+    comment.kept = ReadKept(OptionalObject(o, "kept", path), "comment", Path(path, "kept"), reading);
     return comment;
 }
 
-BcfTopic ReadTopic(const JSON::ObjectValue& o, const BcfHostView& view, const BcfLimits& limits,
-                   const std::string& path)
+BcfTopic ReadTopic(const JSON::ObjectValue& o, JsonReading& reading, const std::string& path)
 {
     BcfTopic topic;
     topic.guid = Lower(RequiredText(o, "guid", path));
@@ -751,21 +775,21 @@ BcfTopic ReadTopic(const JSON::ObjectValue& o, const BcfHostView& view, const Bc
     const JSON::ArrayValue* comments = OptionalArray(o, "comments", path);
     for (UIndex i = 0; comments != nullptr && i < comments->GetSize(); ++i) {
         const std::string where = Path(Path(path, "comments"), i);
-        topic.comments.Push(ReadComment(AsObject(comments->GetValue(i), where), where));
+        topic.comments.Push(ReadComment(AsObject(comments->GetValue(i), where), reading, where));
     }
     const JSON::ArrayValue* viewpoints = OptionalArray(o, "viewpoints", path);
     for (UIndex i = 0; viewpoints != nullptr && i < viewpoints->GetSize(); ++i) {
         const std::string where = Path(Path(path, "viewpoints"), i);
-        topic.viewpoints.Push(ReadViewpoint(AsObject(viewpoints->GetValue(i), where), view, limits, where));
+        topic.viewpoints.Push(ReadViewpoint(AsObject(viewpoints->GetValue(i), where), reading, where));
         if (topic.viewpoints.GetLast().guid.IsEmpty())
             Fail(Path(where, "guid"), "is missing");
     }
     topic.otherFiles = ReadFiles(o, "topicFiles", path);
     const JSON::ObjectValue* kept = OptionalObject(o, "kept", path);
     const std::string keptPath = Path(path, "kept");
-    topic.markupKept = ReadKept(kept, "markup", keptPath);
-    topic.headerKept = ReadKept(kept, "header", keptPath);
-    topic.topicKept = ReadKept(kept, "topic", keptPath);
+    topic.markupKept = ReadKept(kept, "markup", keptPath, reading);
+    topic.headerKept = ReadKept(kept, "header", keptPath, reading);
+    topic.topicKept = ReadKept(kept, "topic", keptPath, reading);
     return topic;
 }
 
@@ -900,6 +924,7 @@ bool ArchiveFromTopicsJson(const GS::UniString& json, const BcfHostView& view, c
         return false;
     }
     try {
+        JsonReading reading{view, limits, {}};
         const JSON::ObjectValue& o = AsObject(root, "the topics");
         const std::string path = "topics";
         archive->version = OptionalText(o, "version", path);
@@ -925,7 +950,7 @@ bool ArchiveFromTopicsJson(const GS::UniString& json, const BcfHostView& view, c
             Fail(Path(path, "topics"), "is missing");
         for (UIndex i = 0; i < topics->GetSize(); ++i) {
             const std::string where = Path(Path(path, "topics"), i);
-            archive->topics.Push(ReadTopic(AsObject(topics->GetValue(i), where), view, limits, where));
+            archive->topics.Push(ReadTopic(AsObject(topics->GetValue(i), where), reading, where));
         }
         archive->otherFiles = ReadFiles(o, "files", path);
         return true;
@@ -955,8 +980,9 @@ bool ViewpointFromCurrentView(const GS::UniString& viewpointJson, const std::str
         shown.windowHeight = height;
     }
     try {
-        BcfLimits unbounded;
-        *viewpoint = ReadViewpoint(AsObject(root, "the viewpoint"), shown, unbounded, "viewpoint");
+        const BcfLimits limits;
+        JsonReading reading{shown, limits, {}};
+        *viewpoint = ReadViewpoint(AsObject(root, "the viewpoint"), reading, "viewpoint");
         if (viewpoint->camera.kind == BcfCameraKind::None)
             Fail("viewpoint", "has no camera");
         if (viewpoint->guid.IsEmpty())

@@ -314,7 +314,7 @@ private:
         if (bytes == nullptr)
             throw BcfFormatError("the archive has no bcf.version: it is no BCF archive");
         used.insert("bcf.version");
-        const BcfXmlDocument document(*bytes, "bcf.version", limits);
+        const BcfXmlDocument document(fileReader, *bytes, "bcf.version", limits);
         GS::UniString version;
         if (!HasName(document.Root(), "Version") || !GetAttributeText(document.Root(), "VersionId", &version))
             throw BcfFormatError("bcf.version: no Version element with a VersionId");
@@ -325,9 +325,9 @@ private:
         throw BcfFormatError("bcf.version: BCF version \"" + Utf8(version) + "\" is not read (3.0, 2.1 and 2.0 are)");
     }
 
-    std::optional<BcfProject> ReadProject(const std::string& bytes) const
+    std::optional<BcfProject> ReadProject(const std::string& bytes)
     {
-        const BcfXmlDocument document(bytes, "project.bcfp", limits);
+        const BcfXmlDocument document(fileReader, bytes, "project.bcfp", limits);
         // BCF 3.0 calls the root ProjectInfo, BCF 2.x ProjectExtension.
         const DOMElement* project = FirstChild(document.Root(), "Project");
         if (project == nullptr)
@@ -340,9 +340,9 @@ private:
         return read;
     }
 
-    BcfExtensions ReadExtensions(const std::string& bytes) const
+    BcfExtensions ReadExtensions(const std::string& bytes)
     {
-        const BcfXmlDocument document(bytes, "extensions.xml", limits);
+        const BcfXmlDocument document(fileReader, bytes, "extensions.xml", limits);
         if (!HasName(document.Root(), "Extensions"))
             throw BcfFormatError("extensions.xml: the root element is not Extensions");
         BcfExtensions extensions;
@@ -366,7 +366,7 @@ private:
     {
         const std::string markupName = folder + "/" + MarkupName;
         used.insert(markupName);
-        const BcfXmlDocument document(files[markupName], markupName, limits);
+        const BcfXmlDocument document(markupReader, files[markupName], markupName, limits);
         const FileReader reader(markupName);
         const DOMElement* root = document.Root();
         if (!HasName(root, "Markup"))
@@ -610,7 +610,7 @@ private:
             if (bytes == nullptr)
                 reader.Fail("the viewpoint file \"" + Utf8(viewpointFile) + "\" is not in the archive");
             used.insert(name);
-            ReadVisualizationInfo(BcfXmlDocument(*bytes, name, limits), &viewpoint);
+            ReadVisualizationInfo(BcfXmlDocument(fileReader, *bytes, name, limits), &viewpoint);
         }
         if (!snapshotFile.IsEmpty()) {
             const std::string name = InFolder(reader, folder, snapshotFile);
@@ -635,6 +635,9 @@ private:
     }
 
     const BcfLimits& limits;
+    // A markup's document lives while its viewpoints' files are read with the other reader.
+    GSXML::DOMReader markupReader;
+    GSXML::DOMReader fileReader;
     std::vector<std::string> order;
     std::map<std::string, std::string> files;
     std::set<std::string> used;

@@ -145,7 +145,9 @@ GS::UniString Trimmed(const GS::UniString& text)
 
 }  // namespace
 
-BcfXmlDocument::BcfXmlDocument(const std::string& bytes, const std::string& name, const BcfLimits& limits) : name(name)
+BcfXmlDocument::BcfXmlDocument(GSXML::DOMReader& reader, const std::string& bytes, const std::string& name,
+                               const BcfLimits& limits)
+    : name(name)
 {
     if (bytes.size() > std::numeric_limits<USize>::max())
         throw BcfFormatError(name + " is too large to be read");

@@ -19,17 +19,18 @@ public:
     explicit BcfFormatError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// One parsed XML file of the archive. Refuses (BcfFormatError) what the host's reader refuses
-// (malformed XML, external DTDs and entities, entity bombs), any document type declaration, which
-// no BCF file has, and nesting beyond the limit.
+// One parsed XML file of the archive, held by `reader` until it parses again. Refuses
+// (BcfFormatError) what the host's reader refuses (malformed XML, external DTDs and entities,
+// entity bombs), any document type declaration, which no BCF file has, and nesting beyond the
+// limit. One reader serves many files, so that the XML platform is set up once for an archive.
 class BcfXmlDocument {
 public:
-    BcfXmlDocument(const std::string& bytes, const std::string& name, const BcfLimits& limits);
+    BcfXmlDocument(GSXML::DOMReader& reader, const std::string& bytes, const std::string& name,
+                   const BcfLimits& limits);
     const xercesc::DOMElement* Root() const { return root; }
     const std::string& Name() const { return name; }
 
 private:
-    GSXML::DOMReader reader;
     std::string name;
     const xercesc::DOMElement* root = nullptr;
 };

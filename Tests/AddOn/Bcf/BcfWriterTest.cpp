@@ -112,6 +112,23 @@ const RefusedCase RefusedCases[] = {
      "would lie in a topic's folder"},
     {"two topics of one GUID", [](nlohmann::json& t) { t["topics"].push_back(t["topics"][0]); },
      "two topics have the GUID 0a1b2c3d-0000-4000-8000-000000000001"},
+    // Kept XML goes into the files as it is: from the page it must be the one element it names.
+    {"kept XML that closes its parent",
+     [](nlohmann::json& t) {
+         Topic(t)["kept"] = {{"topic", {{"elements", {{{"name", "x"}, {"after", "Title"}, {"xml", "</Topic><x/>"}}}}}}};
+     },
+     "topics.topics[0].kept.topic.elements[0].xml is no readable XML"},
+    {"kept XML of another name",
+     [](nlohmann::json& t) {
+         Topic(t)["kept"] = {
+             {"topic", {{"elements", {{{"name", "x"}, {"after", "Title"}, {"xml", "<Title>2</Title>"}}}}}}};
+     },
+     "is no element named x"},
+    {"kept attribute that is two",
+     [](nlohmann::json& t) {
+         Topic(t)["kept"] = {{"markup", {{"attributes", {{{"name", "a=\"1\" b"}, {"value", "2"}}}}}}};
+     },
+     "kept.markup.attributes[0].name is no attribute name"},
     {"topics of no array", [](nlohmann::json& t) { t["topics"] = "none"; }, "topics.topics is no array"},
 };
 
