@@ -9,6 +9,7 @@
 // and what else BCF gives: "guid", "index", "componentDetails", "viewSetupHints", "coloring",
 // "lines", "bitmaps", "snapshot", "kept". Reading it back, BCF's own camera value wins where it
 // is present; without it (a viewpoint of the current view) it is made from "cameraFactor".
+// Main thread: kept XML from the page is parsed by the host's DOM reader before it is trusted.
 #pragma once
 
 #include "Bcf/BcfCamera.hpp"
