@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  libcurl4-openssl-dev curl libxerces-c-dev libcpp-httplib-dev
+  libcurl4-openssl-dev curl libxerces-c-dev libzip-dev libcpp-httplib-dev
   libssl-dev openssl
   libifcplusplus-dev libboost-dev
   chromium

@@ -26,12 +26,16 @@ public:
     // Reads and parses the file. NoError when it is well-formed XML within the limits; the
     // document then lives until the reader parses again or is destroyed.
     GSErrCode Parse(const IO::Location& file);
+    // Parses XML held in memory, under the same rules; `documentName` names it in error texts.
+    GSErrCode Parse(const char* bytes, USize size, const GS::UniString& documentName);
     // The document of the last successful Parse; null before one and after a failed one.
     xercesc::DOMDocument* GetDocument() const;
     // Why the last Parse failed (an English text with line and column when the parser gave them).
     const GS::UniString& GetErrorText() const;
 
 private:
+    GSErrCode ParseBytes(const char* bytes, std::size_t size, const GS::UniString& documentName);
+
     struct Parser;
     std::unique_ptr<Parser> parser;
 };

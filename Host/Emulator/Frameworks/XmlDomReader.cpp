@@ -144,10 +144,30 @@ GSErrCode DOMReader::Parse(const IO::Location& file)
         return APIERR_GENERAL;
     }
 
+    return ParseBytes(content.data(), content.size(), path);
+}
+
+GSErrCode DOMReader::Parse(const char* bytes, USize size, const GS::UniString& documentName)
+{
+    Parser& p = *parser;
+    p.document = nullptr;
+    p.errorText.Clear();
+    if (GSErrCode err = Emulator::Host::Get().Enter("GSXML::DOMReader::Parse", documentName.ToUtf8()))
+        return err;
+    if (bytes == nullptr && size > 0) {
+        p.errorText = "no bytes to read";
+        return APIERR_BADPARS;
+    }
+    return ParseBytes(bytes, size, documentName);
+}
+
+GSErrCode DOMReader::ParseBytes(const char* bytes, std::size_t size, const GS::UniString& documentName)
+{
+    Parser& p = *parser;
     p.errors.resetErrors();
     p.refusal.Reset();
-    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(),
-                                            path.ToUtf8().c_str(), false);
+    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes), size,
+                                            documentName.ToUtf8().c_str(), false);
     try {
         p.dom->parse(source);
     } catch (const xercesc::XMLException& exception) {
