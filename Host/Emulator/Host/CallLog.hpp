@@ -60,6 +60,10 @@ public:
     // Makes only the `call`-th call of `operation` from now on (1 = the next one) answer `error`,
     // for operations that one task calls several times ('ACLP' for each parameter).
     void InjectFaultOnCall(const std::string& operation, int call, GSErrCode error = APIERR_GENERAL);
+    // Makes the `call`-th call from now on (1 = the next one) of any operation whose name starts
+    // with `prefix`, and every such call after it, answer `error`: a process stopped at that call,
+    // as far as that family of operations can tell ("IO::" for a kill in the middle of a save).
+    void InjectFaultFromCall(const std::string& prefix, int call, GSErrCode error = APIERR_GENERAL);
     void ClearFaults();
     // Logs the call and answers the injected error for it, or NoError.
     GSErrCode Enter(const std::string& operation, const std::string& arguments = std::string());
@@ -87,6 +91,12 @@ private:
         GSErrCode error = NoError;
     };
     std::map<std::string, CountedFault> countedFaults;
+    struct StoppingFault {
+        std::string prefix;
+        int callsLeft = 0;  // the fault strikes when this reaches 0, and from then on
+        GSErrCode error = NoError;
+    };
+    std::vector<StoppingFault> stoppingFaults;
     std::vector<ThreadViolation> threadViolations;
     std::vector<Misuse> misuses;
 };
