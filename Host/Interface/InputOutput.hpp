@@ -95,13 +95,20 @@ class GS_EXPORT FileSystem {
 public:
     enum ItemType { NotFound, File, Folder };
 
+    // Move, Rename and Copy onto an item (file or folder) that exists already: refused, nothing
+    // changed. Replacing an item takes a Delete first.
+    static constexpr GSErrCode TargetExists = -2130575355;
+
     GSErrCode CreateFolder(const Location& location) const;
     // Creates the folder and every missing parent; an existing folder is success.
     GSErrCode CreateFolderTree(const Location& location) const;
     // Deletes a file or a folder with everything in it; a missing item is not an error.
     GSErrCode Delete(const Location& location) const;
+    // A file, or a folder with everything in it, to `to`, which must not exist (TargetExists).
     GSErrCode Copy(const Location& from, const Location& to) const;
+    // A file or a folder to `to`, which must not exist (TargetExists).
     GSErrCode Move(const Location& from, const Location& to) const;
+    // Move within the item's folder; an item of the new name must not exist (TargetExists).
     GSErrCode Rename(const Location& location, const Name& newName) const;
     ItemType GetItemType(const Location& location) const;
     bool Contains(const Location& location) const { return GetItemType(location) != NotFound; }

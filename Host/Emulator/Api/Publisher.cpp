@@ -141,9 +141,14 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
             }
             madeFolders.push_back(part);
         }
+        // Saves write in place: a document that fails part-way is removed with the others when
+        // this call made it; one that was there before is left as far as it was written.
+        const bool wasThere = fs::exists(target, error);
         const Drawing::DrawResult result = Drawing::WritePdf(scene, ViewOf(document.view->kind), PublishedPage,
                                                              target.string(), document.view->name.ToUtf8());
         if (!result) {
+            if (!wasThere)
+                written.push_back(target);
             Undo(written, madeFolders);
             return DrawResultCode(result);
         }

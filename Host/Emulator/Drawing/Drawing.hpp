@@ -2,9 +2,10 @@
 // 3D view into real files: PNG and JPEG pictures (cairo, libjpeg), PDF pages (cairo) and DXF
 // drawings of the outlines (dxflib).
 //
-// Every writer checks its arguments first and draws nothing when they are unusable; it writes a
-// temporary file beside the target and moves it into place only when the whole file was written,
-// so a failure never leaves a broken or half-written file and keeps an earlier file of that name.
+// Every writer checks its arguments first and draws nothing when they are unusable (an earlier
+// file of that name stays as it was); then it writes the target in place, as the host's saves do:
+// the file there is emptied and rewritten, so a reader holding it sees the new bytes, and a write
+// that fails part-way leaves the file damaged.
 //
 // Threads: any thread may call the writers, several at once; they take turns on one lock inside
 // the engine (the libraries below share process-wide caches). A scene must not change while a
@@ -51,7 +52,7 @@ enum class DrawError {
     BadCamera,    // eye on the target, view cone outside (0, 180) degrees, or numbers not finite
     BadSize,      // picture or page size, margins or JPEG quality unusable
     BadView,      // a view the writer does not draw (DXF: 3D views)
-    CannotWrite,  // the file could not be created, written or moved into place
+    CannotWrite,  // the file could not be created or written
     RenderFailed  // cairo or libjpeg failed (out of memory among others)
 };
 

@@ -158,9 +158,9 @@ DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
 
     {
         DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(dxf.out(file.TemporaryPath().c_str(), DL_Codes::AC1015));
+        std::unique_ptr<DL_WriterA> dw(dxf.out(file.Path().c_str(), DL_Codes::AC1015));
         if (!dw || dw->openFailed())
-            return DrawResult{DrawError::CannotWrite, "cannot open " + file.TemporaryPath()};
+            return DrawResult{DrawError::CannotWrite, "cannot open " + file.Path()};
 
         dxf.writeHeader(*dw);
         dw->dxfString(9, "$INSUNITS");
@@ -206,7 +206,7 @@ DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
         dw->dxfEOF();
         dw->close();
     }
-    if (!EndsComplete(file.TemporaryPath()))
+    if (!EndsComplete(file.Path()))
         return DrawResult{DrawError::CannotWrite, "cannot write " + path + ": the drawing was cut short"};
     return file.Commit();
 }

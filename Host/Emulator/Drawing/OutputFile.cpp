@@ -1,18 +1,16 @@
-// Files written beside their target under a unique name, then renamed onto it.
+// Files written in place: the target opened, emptied and rewritten.
 #include "Drawing/OutputFile.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Drawing::Detail {
 
 namespace {
-
-std::atomic<unsigned> temporaryCounter{0};
 
 DrawResult CannotWrite(const std::string& what, const std::string& path, int error)
 {
@@ -26,34 +24,28 @@ OutputFile::OutputFile(std::string target) : target(std::move(target)) {}
 OutputFile::~OutputFile()
 {
     CloseStream();
-    if (!committed && !temporary.empty())
-        ::unlink(temporary.c_str());
 }
 
 DrawResult OutputFile::Open()
 {
     if (target.empty())
         return DrawResult{DrawError::CannotWrite, "no file name given"};
-    // A name of our own in the target's folder, so the final rename stays within one file system;
-    // created exclusively, with the permissions an ordinary new file gets.
-    int descriptor = -1;
-    int error = 0;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        error = errno;
-        if (descriptor < 0 && error != EEXIST)
-            break;
-    }
-    if (descriptor < 0) {
-        temporary.clear();
-        return CannotWrite("cannot create a file beside", target, error);
+    // The file there keeps its identity (a reader holding it sees the new content); a new one gets
+    // the permissions an ordinary new file gets. Not blocking, so that a FIFO there is refused at
+    // once instead of waiting for a reader; only a regular file is written.
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (descriptor < 0)
+        return CannotWrite("cannot open", target, errno);
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return DrawResult{DrawError::CannotWrite, "cannot write " + target + ": not a file"};
     }
     stream = ::fdopen(descriptor, "wb");
     if (stream == nullptr) {
-        error = errno;
+        const int error = errno;
         ::close(descriptor);
-        return CannotWrite("cannot open", temporary, error);
+        return CannotWrite("cannot open", target, error);
     }
     return DrawResult();
 }
@@ -89,9 +81,6 @@ DrawResult OutputFile::Commit()
     CloseStream();
     if (failed)
         return CannotWrite("cannot write", target, failure != 0 ? failure : EIO);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return CannotWrite("cannot replace", target, errno);
-    committed = true;
     return DrawResult();
 }
 

@@ -67,7 +67,7 @@ DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, c
     if (!result)
         return result;
     if (status == CAIRO_STATUS_WRITE_ERROR)
-        return file.Commit();  // reports the system's reason and keeps the target as it was
+        return file.Commit();  // reports the system's reason; the target is left as far as it was written
     if (status != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed,
                           std::string("cannot make the PDF: ") + cairo_status_to_string(status)};

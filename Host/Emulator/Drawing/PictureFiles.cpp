@@ -137,7 +137,7 @@ DrawResult WritePng(const Scene& scene, const View& view, int width, int height,
         return result;
     const cairo_status_t status = cairo_surface_write_to_png_stream(picture.get(), WriteToOutput, &file);
     if (status == CAIRO_STATUS_WRITE_ERROR)
-        return file.Commit();  // reports the system's reason and keeps the target as it was
+        return file.Commit();  // reports the system's reason; the target is left as far as it was written
     if (status != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed,
                           std::string("cannot encode the PNG picture: ") + cairo_status_to_string(status)};

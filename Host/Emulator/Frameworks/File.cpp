@@ -1,5 +1,8 @@
-// IO::File over the C library's FILE streams.
+// IO::File over the C library's FILE streams. Opening, writing and closing pass the host's
+// entrance (logged, open to injected faults); reads do not, since they change nothing.
 #include "InputOutput.hpp"
+
+#include "Host/Host.hpp"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -17,6 +20,19 @@ bool IsRegularFile(const std::string& path)
 std::FILE* Stream(void* handle)
 {
     return static_cast<std::FILE*>(handle);
+}
+
+const char* ModeName(File::OpenMode mode)
+{
+    switch (mode) {
+    case File::ReadMode:
+        return "read";
+    case File::WriteEmptyMode:
+        return "write empty";
+    case File::AppendMode:
+        return "append";
+    }
+    return "?";
 }
 
 }  // namespace
@@ -40,6 +56,9 @@ File::~File()
 
 GSErrCode File::Open(OpenMode mode)
 {
+    if (GSErrCode err = Emulator::Host::Get().Enter("IO::File::Open", std::string(ModeName(mode)) + ", " +
+                                                                          location.ToDisplayText().ToUtf8()))
+        return err;
     if (status != NoError)
         return status;
     Close();
@@ -55,8 +74,12 @@ GSErrCode File::Close()
 {
     if (handle == nullptr)
         return NoError;
+    // The stream is closed also when the host answers a fault, so that no handle is left open.
+    const GSErrCode entered = Emulator::Host::Get().Enter("IO::File::Close", location.ToDisplayText().ToUtf8());
     int result = std::fclose(Stream(handle));
     handle = nullptr;
+    if (entered != NoError)
+        return entered;
     return result == 0 ? NoError : Error;
 }
 
@@ -95,6 +118,9 @@ GSErrCode File::ReadBin(char* buffer, USize count, USize* read)
 
 GSErrCode File::WriteBin(const char* buffer, USize count)
 {
+    if (GSErrCode err = Emulator::Host::Get().Enter("IO::File::WriteBin", location.ToDisplayText().ToUtf8() + ", " +
+                                                                              std::to_string(count) + " bytes"))
+        return err;
     if (handle == nullptr || (buffer == nullptr && count > 0))
         return Error;
     return std::fwrite(buffer, 1, count, Stream(handle)) == count ? NoError : Error;

@@ -1,12 +1,19 @@
-// IO::fileSystem: file-system operations over std::filesystem, reporting error codes, never throwing.
+// IO::fileSystem: file-system operations over std::filesystem, reporting error codes, never
+// throwing. The host's file system refuses to move, rename or copy onto an existing item; the
+// environment can make it a file system that replaces an existing file instead. Every operation
+// that changes something passes the host's entrance (logged, open to injected faults).
 #include "InputOutput.hpp"
 
 #include "Frameworks/FolderCreation.hpp"
 #include "Host/Host.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace IO {
 
@@ -23,6 +30,78 @@ bool ToFsPath(const Location& location, fs::path* path)
         return false;
     *path = fs::path(text.ToUtf8());
     return true;
+}
+
+std::string Text(const Location& location)
+{
+    return location.ToDisplayText().ToUtf8();
+}
+
+GSErrCode Enter(const char* operation, const std::string& arguments)
+{
+    return Emulator::Host::Get().Enter(operation, arguments);
+}
+
+// What a path names, a symbolic link counting as an item of its own (moving one moves the link).
+enum class Item { Missing, RegularFile, Other, Unknown };
+
+Item ItemAt(const fs::path& path)
+{
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    switch (type) {
+    case fs::file_type::not_found:
+        return Item::Missing;
+    case fs::file_type::none:
+        return Item::Unknown;  // the system could not tell (no permission, ...)
+    case fs::file_type::regular:
+        return Item::RegularFile;
+    default:
+        return Item::Other;
+    }
+}
+
+// Whether an operation may go onto `target` as it is: NoError when it is missing, or when it is a
+// file that a replacing file system replaces with the file `source`.
+GSErrCode CheckTarget(const fs::path& source, const fs::path& target)
+{
+    switch (ItemAt(target)) {
+    case Item::Missing:
+        return NoError;
+    case Item::Unknown:
+        return Error;
+    case Item::RegularFile: {
+        std::error_code error;
+        const bool sourceIsFile = fs::is_regular_file(source, error);
+        if (sourceIsFile && Emulator::Host::Get().environment.FileSystemReplacesFiles())
+            return NoError;
+        return FileSystem::TargetExists;
+    }
+    case Item::Other:
+        break;
+    }
+    return FileSystem::TargetExists;
+}
+
+GSErrCode MoveItem(const fs::path& source, const fs::path& target)
+{
+    if (ItemAt(source) == Item::Missing)
+        return Error;
+    if (GSErrCode err = CheckTarget(source, target))
+        return err;
+    if (ItemAt(target) == Item::Missing) {
+        // The check and the move are one step: an item that appears meanwhile is not replaced.
+        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return NoError;
+        if (errno == EEXIST)
+            return FileSystem::TargetExists;
+        if (errno != EINVAL && errno != ENOSYS)
+            return Error;
+        // A file system without the no-replace flag: the check above has to do.
+    }
+    std::error_code error;
+    fs::rename(source, target, error);
+    return error ? Error : NoError;
 }
 
 }  // namespace
@@ -55,6 +134,8 @@ bool CreateFolderTreeNoted(const fs::path& folder)
 
 GSErrCode FileSystem::CreateFolder(const Location& location) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::CreateFolder", Text(location)))
+        return err;
     fs::path path;
     if (!ToFsPath(location, &path))
         return Error;
@@ -63,6 +144,8 @@ GSErrCode FileSystem::CreateFolder(const Location& location) const
 
 GSErrCode FileSystem::CreateFolderTree(const Location& location) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::CreateFolderTree", Text(location)))
+        return err;
     fs::path path;
     if (!ToFsPath(location, &path))
         return Error;
@@ -71,6 +154,8 @@ GSErrCode FileSystem::CreateFolderTree(const Location& location) const
 
 GSErrCode FileSystem::Delete(const Location& location) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::Delete", Text(location)))
+        return err;
     fs::path path;
     if (!ToFsPath(location, &path))
         return Error;
@@ -81,32 +166,52 @@ GSErrCode FileSystem::Delete(const Location& location) const
 
 GSErrCode FileSystem::Copy(const Location& from, const Location& to) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::Copy", Text(from) + " -> " + Text(to)))
+        return err;
     fs::path source;
     fs::path target;
     if (!ToFsPath(from, &source) || !ToFsPath(to, &target))
         return Error;
     std::error_code error;
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (!fs::exists(source, error))
+        return Error;
+    if (GSErrCode err = CheckTarget(source, target))
+        return err;
+    if (fs::is_directory(source, error)) {
+        fs::copy(source, target, fs::copy_options::recursive, error);
+        return error ? Error : NoError;
+    }
+    // Without the overwrite option the copy creates its file exclusively: an item that appears
+    // meanwhile is not replaced.
+    const bool replace = ItemAt(target) == Item::RegularFile;
+    fs::copy_file(source, target, replace ? fs::copy_options::overwrite_existing : fs::copy_options::none, error);
+    if (error == std::errc::file_exists)
+        return TargetExists;
     return error ? Error : NoError;
 }
 
 GSErrCode FileSystem::Move(const Location& from, const Location& to) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::Move", Text(from) + " -> " + Text(to)))
+        return err;
     fs::path source;
     fs::path target;
     if (!ToFsPath(from, &source) || !ToFsPath(to, &target))
         return Error;
-    std::error_code error;
-    fs::rename(source, target, error);
-    return error ? Error : NoError;
+    return MoveItem(source, target);
 }
 
 GSErrCode FileSystem::Rename(const Location& location, const Name& newName) const
 {
+    if (GSErrCode err = Enter("IO::FileSystem::Rename", Text(location) + " -> " + newName.ToString().ToUtf8()))
+        return err;
     Location target = location.GetParent();
-    if (target.IsEmpty() || target.AppendToLocal(newName) != NoError)
+    fs::path source;
+    fs::path targetPath;
+    if (target.IsEmpty() || target.AppendToLocal(newName) != NoError || !ToFsPath(location, &source) ||
+        !ToFsPath(target, &targetPath))
         return Error;
-    return Move(location, target);
+    return MoveItem(source, targetPath);
 }
 
 FileSystem::ItemType FileSystem::GetItemType(const Location& location) const

@@ -13,6 +13,7 @@ void CallLog::Reset()
     everything = false;
     faults.clear();
     countedFaults.clear();
+    stoppingFaults.clear();
     threadViolations.clear();
     misuses.clear();
     refusedHandOvers = 0;
@@ -89,11 +90,19 @@ void CallLog::InjectFaultOnCall(const std::string& operation, int call, GSErrCod
         countedFaults[operation] = CountedFault{call, error};
 }
 
+void CallLog::InjectFaultFromCall(const std::string& prefix, int call, GSErrCode error)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (call >= 1)
+        stoppingFaults.push_back(StoppingFault{prefix, call, error});
+}
+
 void CallLog::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(mutex);
     faults.clear();
     countedFaults.clear();
+    stoppingFaults.clear();
 }
 
 std::vector<InjectedFault> CallLog::GetFaults() const
@@ -113,6 +122,14 @@ GSErrCode CallLog::Enter(const std::string& operation, const std::string& argume
 {
     std::lock_guard<std::mutex> lock(mutex);
     Append(operation, arguments);
+    for (StoppingFault& stopping : stoppingFaults) {
+        if (operation.compare(0, stopping.prefix.size(), stopping.prefix) != 0)
+            continue;
+        if (stopping.callsLeft > 0)
+            --stopping.callsLeft;
+        if (stopping.callsLeft == 0)
+            return stopping.error;
+    }
     auto counted = countedFaults.find(operation);
     if (counted != countedFaults.end() && --counted->second.callsLeft == 0) {
         const GSErrCode error = counted->second.error;

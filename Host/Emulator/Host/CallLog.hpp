@@ -67,6 +67,10 @@ public:
     // Makes only the `call`-th call of `operation` from now on (1 = the next one) answer `error`,
     // for operations that one task calls several times ('ACLP' for each parameter).
     void InjectFaultOnCall(const std::string& operation, int call, GSErrCode error = APIERR_GENERAL);
+    // Makes the `call`-th call from now on (1 = the next one) of any operation whose name starts
+    // with `prefix`, and every such call after it, answer `error`: a process stopped at that call,
+    // as far as that family of operations can tell ("IO::" for a kill in the middle of a save).
+    void InjectFaultFromCall(const std::string& prefix, int call, GSErrCode error = APIERR_GENERAL);
     void ClearFaults();
     // The faults waiting now, by operation (a counted one before an every-call one of the same).
     std::vector<InjectedFault> GetFaults() const;
@@ -101,6 +105,12 @@ private:
         GSErrCode error = NoError;
     };
     std::map<std::string, CountedFault> countedFaults;
+    struct StoppingFault {
+        std::string prefix;
+        int callsLeft = 0;  // the fault strikes when this reaches 0, and from then on
+        GSErrCode error = NoError;
+    };
+    std::vector<StoppingFault> stoppingFaults;
     std::vector<ThreadViolation> threadViolations;
     std::vector<Misuse> misuses;
     std::size_t refusedHandOvers = 0;

@@ -41,7 +41,6 @@
 #include <ifcpp/IFC4/include/IfcUnitEnum.h>
 #include <ifcpp/IFC4/include/IfcVirtualElement.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -54,7 +53,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace Emulator::Ifc {
 
@@ -182,13 +181,10 @@ bool IsAbstractElement(const std::string& upper)
     return upper == "IFCELEMENT" || upper == "IFCBUILDINGELEMENT" || upper == "IFCELEMENTCOMPONENT";
 }
 
-std::atomic<unsigned> temporaryCounter{0};
-
 }  // namespace
 
 struct IfcWriter::State {
     std::string path;
-    std::string temporaryPath;
     std::ofstream file;
     std::vector<char> buffer = std::vector<char>(1 << 20);
     bool failed = false;
@@ -387,10 +383,9 @@ IfcWriter::IfcWriter() = default;
 
 IfcWriter::~IfcWriter()
 {
-    if (state && !state->finished) {
+    // An unfinished file stays as far as it was written, as the host's failed save leaves it.
+    if (state && !state->finished)
         state->file.close();
-        std::remove(state->temporaryPath.c_str());
-    }
 }
 
 bool IfcWriter::Begin(const std::string& path, const std::string& projectName, const std::string& projectGlobalId,
@@ -407,9 +402,13 @@ bool IfcWriter::Begin(const std::string& path, const std::string& projectName, c
     state = std::make_unique<State>();
     State& s = *state;
     s.path = path;
-    s.temporaryPath = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++temporaryCounter);
+    // Written in place, as the host's save writes: the file there is emptied and rewritten. Only a
+    // regular file is written (opening a FIFO would wait for a reader).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return s.Fail(error, "cannot write " + path + ": not a file");
     s.file.rdbuf()->pubsetbuf(s.buffer.data(), std::streamsize(s.buffer.size()));
-    s.file.open(s.temporaryPath, std::ios::binary | std::ios::trunc);
+    s.file.open(path, std::ios::binary | std::ios::trunc);
     if (!s.CheckFile(error))
         return false;
     s.seed = projectGlobalId.empty() ? DerivedGlobalId(projectName, 0) : projectGlobalId;
@@ -571,8 +570,6 @@ bool IfcWriter::Finish(std::string* error)
         return false;
     s.file.close();
     if (!s.file)
-        return s.Fail(error, "cannot write " + s.path + ": " + std::strerror(errno));
-    if (std::rename(s.temporaryPath.c_str(), s.path.c_str()) != 0)
         return s.Fail(error, "cannot write " + s.path + ": " + std::strerror(errno));
     s.finished = true;
     return true;

@@ -11,9 +11,9 @@
 namespace Emulator::Ifc {
 
 // Writes one file product by product: each product's entities go to the file as it is added, so
-// memory stays small whatever the number of products. The file is written under a temporary name
-// beside the target and takes the target's name only when Finish succeeds; a writer destroyed
-// before that removes it, so a failed save leaves the target as it was.
+// memory stays small whatever the number of products. The target is written in place, as the
+// host's save writes it: Begin empties the file there (a reader holding it sees the new bytes),
+// and a save that fails or is abandoned before Finish leaves it damaged.
 //
 // Every call answers false with the reason in *error; after a failure only the destructor is left.
 // One writer is used by one thread at a time; writers of different files may run in parallel.

@@ -1,4 +1,5 @@
-// The host's environment: language, special folders and the folders created through IO::.
+// The host's environment: language, special folders, the file system's kind and the folders
+// created through IO::.
 #include "State/EnvironmentState.hpp"
 
 #include <filesystem>
@@ -9,6 +10,7 @@ namespace Emulator {
 void EnvironmentState::Reset()
 {
     language = "ENG";
+    replacesFiles = false;
     std::lock_guard<std::mutex> lock(foldersMutex);
     createdFolders.clear();
 }

@@ -59,6 +59,12 @@ GSErrCode DornavelPalette::SaveIfcFile(const IO::Location& target, bool visibleO
     if (translators.IsEmpty())
         return APIERR_GENERAL;
     ifcParameters.translatorIdentifier = translators[0];
+    // The host's save rewrites an existing file in place, under an upload of the last export of
+    // this name that may still be reading it. Deleted first, the old file stays whole for that
+    // reader and the save makes a new one. Should the delete fail, the save writes over the file,
+    // as it would anyway.
+    if (IO::fileSystem.GetItemType(target) == IO::FileSystem::File)
+        IO::fileSystem.Delete(target);
     return ACAPI_Automate(APIDo_SaveID, &saveParameters, &ifcParameters);
 }
 

@@ -1,7 +1,6 @@
-// Whole-file writes by temporary file and rename, and whole-file reads.
+// Files replaced on a file system that refuses to move or copy onto an existing item.
 #include "FileReplacement.hpp"
 
-#include <atomic>
 #include <limits>
 #include <string>
 
@@ -9,36 +8,125 @@
 
 namespace {
 
-std::atomic<UInt64> replacementSerial{0};
+constexpr const char* NewFileSuffix = ".new-";
+constexpr const char* SetAsideSuffix = ".old";
+
+// A hidden name beside `target`: "." NAME suffix. Empty when the target has no name or folder.
+IO::Location Beside(const IO::Location& target, const GS::UniString& suffix)
+{
+    IO::Name name;
+    if (target.GetLastLocalName(&name) != NoError)
+        return IO::Location();
+    IO::Location beside = target.GetParent();
+    if (beside.IsEmpty() || beside.AppendToLocal(IO::Name(GS::UniString(".") + name.ToString() + suffix)) != NoError)
+        return IO::Location();
+    return beside;
+}
+
+// The new content's file. Of this process only, so that another instance of the host saving the
+// same file never writes into it; a stopped save leaves it, and the next save of this process
+// empties it again.
+IO::Location NewFile(const IO::Location& target)
+{
+    return Beside(target, GS::UniString(NewFileSuffix) + GS::UniString(std::to_string(long(getpid()))));
+}
+
+IO::Location SetAsideFile(const IO::Location& target)
+{
+    return Beside(target, SetAsideSuffix);
+}
+
+bool WriteWholeFile(const IO::Location& location, const std::string& content)
+{
+    if (content.size() > std::numeric_limits<USize>::max())
+        return false;
+    IO::File file(location, IO::File::Create);
+    bool written = file.GetStatus() == NoError && file.Open(IO::File::WriteEmptyMode) == NoError &&
+                   file.WriteBin(content.data(), USize(content.size())) == NoError;
+    // Closing flushes: a failure here means the content did not reach the file whole.
+    written = file.Close() == NoError && written;
+    return written;
+}
+
+GSErrCode ClearTarget(const IO::Location& to)
+{
+    switch (IO::fileSystem.GetItemType(to)) {
+    case IO::FileSystem::NotFound:
+        return NoError;
+    case IO::FileSystem::File:
+        return IO::fileSystem.Delete(to);
+    case IO::FileSystem::Folder:
+        break;
+    }
+    return IO::FileSystem::TargetExists;
+}
 
 }  // namespace
 
+GSErrCode MoveReplacingFile(const IO::Location& from, const IO::Location& to)
+{
+    if (GSErrCode err = ClearTarget(to))
+        return err;
+    return IO::fileSystem.Move(from, to);
+}
+
+GSErrCode CopyReplacingFile(const IO::Location& from, const IO::Location& to)
+{
+    if (GSErrCode err = ClearTarget(to))
+        return err;
+    return IO::fileSystem.Copy(from, to);
+}
+
 bool ReplaceFileContent(const IO::Location& target, const std::string& content)
 {
-    IO::Name targetName;
-    if (target.GetLastLocalName(&targetName) != NoError)
+    const IO::Location newFile = NewFile(target);
+    const IO::Location setAside = SetAsideFile(target);
+    if (newFile.IsEmpty() || setAside.IsEmpty())
         return false;
-    // A hidden name of this process and this write only, so that two saves never share one.
-    IO::Location temporary = target.GetParent();
-    const GS::UniString temporaryName = GS::UniString(".") + targetName.ToString() + ".tmp-" +
-                                        GS::UniString(std::to_string(long(getpid()))) + "-" +
-                                        GS::UniString(std::to_string(++replacementSerial));
-    if (temporary.IsEmpty() || temporary.AppendToLocal(IO::Name(temporaryName)) != NoError)
+    const IO::FileSystem::ItemType present = IO::fileSystem.GetItemType(target);
+    if (present == IO::FileSystem::Folder)
+        return false;
+    // Beside a target, a set-aside file is stale (an earlier replacement stopped after moving
+    // its new file in); without a target it holds the current content and stays until step 3.
+    const IO::FileSystem::ItemType setAsideType = IO::fileSystem.GetItemType(setAside);
+    if (setAsideType == IO::FileSystem::Folder)
+        return false;
+    if (present == IO::FileSystem::File && setAsideType == IO::FileSystem::File &&
+        IO::fileSystem.Delete(setAside) != NoError)
         return false;
 
-    bool written = false;
-    {
-        IO::File file(temporary, IO::File::Create);
-        written = content.size() <= std::numeric_limits<USize>::max() && file.GetStatus() == NoError &&
-                  file.Open(IO::File::WriteEmptyMode) == NoError &&
-                  file.WriteBin(content.data(), USize(content.size())) == NoError;
-        // Closing flushes: a failure here means the content did not reach the file whole.
-        written = file.Close() == NoError && written;
+    if (!WriteWholeFile(newFile, content)) {
+        IO::fileSystem.Delete(newFile);
+        return false;
     }
-    if (written && IO::fileSystem.Rename(temporary, targetName) == NoError)
+    IO::Name targetName;
+    if (target.GetLastLocalName(&targetName) != NoError ||
+        (present == IO::FileSystem::File && IO::fileSystem.Move(target, setAside) != NoError)) {
+        IO::fileSystem.Delete(newFile);
+        return false;
+    }
+    if (IO::fileSystem.Move(newFile, target) != NoError) {
+        // The old content back under its name; should that fail too, the reader finds it aside.
+        if (present == IO::FileSystem::File)
+            IO::fileSystem.Move(setAside, target);
+        IO::fileSystem.Delete(newFile);
+        return false;
+    }
+    // The new content is in place; a set-aside file that cannot be removed now is removed by the
+    // next replacement.
+    IO::fileSystem.Delete(setAside);
+    return true;
+}
+
+bool ReadReplacedFileContent(const IO::Location& target, std::string* content)
+{
+    if (IO::fileSystem.GetItemType(target) != IO::FileSystem::NotFound)
+        return ReadFileContent(target, content);
+    const IO::Location setAside = SetAsideFile(target);
+    if (!setAside.IsEmpty() && ReadFileContent(setAside, content))
         return true;
-    IO::fileSystem.Delete(temporary);
-    return false;
+    // Another instance of the host may have completed its replacement meanwhile.
+    return ReadFileContent(target, content);
 }
 
 bool ReadFileContent(const IO::Location& location, std::string* content)

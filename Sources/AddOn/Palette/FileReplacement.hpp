@@ -1,14 +1,36 @@
-// Writing a whole file so that readers only ever find the old content or the new one.
+// Replacing files on the host's file system, whose move and copy refuse an existing target: files
+// moved or copied onto a file, and whole files replaced so that a reader always finds one whole.
 #pragma once
 
 #include "InputOutput.hpp"
 
 #include <string>
 
-// Writes `content` into a temporary file of its own in the target's folder, then renames it onto
-// the target. On failure the temporary file is removed and an earlier file at the target stays
-// whole. False on failure.
+// Moves (copies) the file `from` to `to`, replacing a file there: it is deleted first, since the
+// host's move and copy refuse an existing target. A folder at `to` is left alone and the move
+// refused. Between the delete and the move no file is at `to`: for working files only, whose
+// loss to a stop in between is harmless. NoError or the host's error.
+GSErrCode MoveReplacingFile(const IO::Location& from, const IO::Location& to);
+GSErrCode CopyReplacingFile(const IO::Location& from, const IO::Location& to);
+
+// Replaces the whole file at `target` with `content`, in steps that hold whether the host's move
+// replaces an existing target or refuses it, and whatever step the process stops at:
+//   1. the content is written to a file of its own beside the target (".NAME.new-PID");
+//   2. the target, if there is one, is moved aside (".NAME.old");
+//   3. the new file is moved onto the target's name;
+//   4. the set-aside file is removed.
+// Stopped before step 3, the old content is in the target or, after step 2, in the set-aside
+// file; from step 3 on the new content is in the target. ReadReplacedFileContent finds whichever
+// holds. A set-aside file beside a target is the residue of a replacement stopped after step 3
+// and is removed first. A failure leaves the old content readable and removes the new file.
+// Main thread (one replacement of a target at a time). False on failure, also when a folder is
+// at the target.
 bool ReplaceFileContent(const IO::Location& target, const std::string& content);
+
+// The content of a file replaced by ReplaceFileContent: the target's, or when there is no target
+// (a replacement stopped between its steps 2 and 3) the set-aside file's. False when neither
+// can be read.
+bool ReadReplacedFileContent(const IO::Location& target, std::string* content);
 
 // The whole file's bytes; false when it is absent or cannot be read.
 bool ReadFileContent(const IO::Location& location, std::string* content);

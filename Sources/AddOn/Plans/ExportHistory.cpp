@@ -56,7 +56,7 @@ void DornavelPalette::SaveExportHistory(const GS::UniString& text)
         return;
     if (!IsSingleName(projectId))
         return;
-    // A failed write leaves the earlier history whole; the page is not told either way.
+    // A failed or stopped save leaves the earlier history readable; the page is not told either way.
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     if (!file.IsEmpty())
         ReplaceFileContent(file, data.ToUtf8());
@@ -80,7 +80,7 @@ GS::UniString DornavelPalette::GetExportHistory(const GS::UniString& text)
         return GS::UniString();
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     std::string content;
-    if (file.IsEmpty() || !ReadFileContent(file, &content))
+    if (file.IsEmpty() || !ReadReplacedFileContent(file, &content))
         return GS::UniString();
     return GS::UniString(content);
 }

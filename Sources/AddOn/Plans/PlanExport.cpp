@@ -2,6 +2,7 @@
 // and handed to an upload job on a thread of its own. The checks and the rename run on the main
 // thread, inside the page's call; the job ends in CompleteExportPlan or FailExportPlan.
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Transfer/ExportPlan.hpp"
@@ -50,18 +51,9 @@ GS::UniString DornavelPalette::RenameFile(const GS::UniString& newBaseName)
     // The page chose the name the plan already has: nothing to move, and nothing to delete.
     if (renamed == current)
         return newPath;
-    // Only a file of that name is replaced; a folder of that name is the user's and stays.
-    switch (IO::fileSystem.GetItemType(renamed)) {
-    case IO::FileSystem::NotFound:
-        break;
-    case IO::FileSystem::File:
-        if (IO::fileSystem.Delete(renamed) != NoError)
-            return GS::UniString();
-        break;
-    case IO::FileSystem::Folder:
-        return GS::UniString();
-    }
-    if (IO::fileSystem.Move(current, renamed) != NoError)
+    // Only a file of that name is replaced (the host's move refuses it, so it is deleted first); a
+    // folder of that name is the user's and stays.
+    if (MoveReplacingFile(current, renamed) != NoError)
         return GS::UniString();
     return newPath;
 }

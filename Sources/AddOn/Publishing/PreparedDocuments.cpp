@@ -6,6 +6,7 @@
 
 #include "ACAPinc.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
@@ -213,10 +214,13 @@ GS::UniString MovedAsGuidFile(const GS::UniString& key, const GS::UniString& pub
     if (preparedFolder == nullptr)
         return GS::UniString();
     const GS::UniString extension = ExtensionOf(publishedPath);
+    // A document of that name is already in the cache when the folder's listing missed it (the
+    // same key twice in one request, a listing that failed): the new publication takes its place,
+    // which the host's move does only when the old one is deleted first.
     IO::Location target = *preparedFolder;
     GS::UniString path;
     if (target.AppendToLocal(IO::Name(extension.IsEmpty() ? key : key + "." + extension)) != NoError ||
-        IO::fileSystem.Move(IO::Location(publishedPath), target) != NoError || target.ToPath(&path) != NoError)
+        MoveReplacingFile(IO::Location(publishedPath), target) != NoError || target.ToPath(&path) != NoError)
         return GS::UniString();
     return path;
 }

@@ -1,6 +1,6 @@
 // The publish history: set by the page and by a preparation, saved to the project's ".phs" file
-// (replaced whole, never left half written) and loaded from it with the documents checked against
-// the prepared-documents cache. The history in memory wins over the file.
+// (replaced whole, never left half written nor missing) and loaded from it with the documents
+// checked against the prepared-documents cache. The history in memory wins over the file.
 #include "PublishHistoryStore.hpp"
 
 #include "Palette/DornavelPalette.hpp"
@@ -86,8 +86,9 @@ void DornavelPalette::RegisterPublishHistory()
     const GS::UniString text = HistoryText(publishHistory);
     if (text.IsEmpty())
         return;
-    // Replaced whole: a reader finds the old history or the new one, never a part. Write errors
-    // are not reported; the page learns of the history only by loading it.
+    // Replaced whole: a reader finds the old history or the new one, never a part, also after a
+    // save stopped half-way. Write errors are not reported; the page learns of the history only
+    // by loading it.
     ReplaceFileContent(file, text.ToUtf8());
 }
 
@@ -107,13 +108,8 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
     if (!IsUsableProjectId(projectId) || !HistoryFile(projectId, &location))
         return;
     std::string content;
-    {
-        IO::File file(location, IO::File::Fail);
-        if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError ||
-            file.ReadAll(&content) != NoError)
-            return;
-        file.Close();
-    }
+    if (!ReadReplacedFileContent(location, &content))
+        return;
     const auto object = ParseJsonObject(GS::UniString(content));
     PublishHistory loaded;
     GS::UniString stored;

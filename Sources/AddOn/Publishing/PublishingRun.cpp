@@ -5,6 +5,7 @@
 #include "PublishingRun.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
@@ -188,8 +189,10 @@ GS::UniString DornavelPalette::CopyGuidFile(const GS::UniString& filePath, const
         return GS::UniString();
     IO::Location target = *folder;
     GS::UniString path;
+    // The run's folder is emptied when it is made; a file left there all the same (the folder
+    // could not be emptied) is replaced, which the host's copy does only after a delete.
     if (target.AppendToLocal(IO::Name(name)) != NoError ||
-        IO::fileSystem.Copy(IO::Location(filePath), target) != NoError || target.ToPath(&path) != NoError)
+        CopyReplacingFile(IO::Location(filePath), target) != NoError || target.ToPath(&path) != NoError)
         return GS::UniString();
     return path;
 }

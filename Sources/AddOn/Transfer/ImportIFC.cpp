@@ -140,10 +140,14 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
     // A file that did not close whole is as incomplete as a cut-off answer.
     stored = output.Close() && stored;
 
+    // The host's rename refuses an existing target: a model that another download of the same
+    // version put in place meanwhile stays, and this copy goes.
     IO::Name targetName;
-    stored = stored && IO::Location(targetPath).GetLastLocalName(&targetName) == NoError &&
-             IO::fileSystem.Rename(tempLocation, targetName) == NoError;
-    if (!stored)
+    GSErrCode renamed = Error;
+    if (stored && IO::Location(targetPath).GetLastLocalName(&targetName) == NoError)
+        renamed = IO::fileSystem.Rename(tempLocation, targetName);
+    if (renamed != NoError)
         IO::fileSystem.Delete(tempLocation);
-    return stored;
+    return renamed == NoError || (renamed == IO::FileSystem::TargetExists &&
+                                  IO::fileSystem.GetItemType(IO::Location(targetPath)) == IO::FileSystem::File);
 }

@@ -18,7 +18,8 @@ public:
     // import learns that the download is over from its thread.
     void Run() override;
 
-    // True when the model was stored at the target.
+    // True when the model is at the target: stored by this download, or by another of the same
+    // version that put it there first.
     bool GetIfcStream(const GS::UniString& resourceId);
     // The service API base URL, without a trailing slash.
     GS::UniString GetEndpoint() const;

@@ -2,6 +2,7 @@
 // project's name, IFC text from the page written and opened, and downloaded models opened one
 // after the other with the earlier ones' elements carried into the last.
 #include "AddOnFixture.hpp"
+#include "HeldReader.hpp"
 
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
@@ -82,6 +83,24 @@ TEST_F(IfcExchangeTest, TheProjectGoesToThePageAsIfcText)
     const std::vector<std::string> saves = SaveCalls();
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0], "type 41, " + path + ", translator \"General Translator\", subset 1");
+}
+
+TEST_F(IfcExchangeTest, AReaderOfTheLastExportOfANameKeepsItsBytesWhenTheNextIsSaved)
+{
+    // The host's save writes its file in place; an upload still reading the last export of the
+    // name must not be handed the next one's bytes half-way.
+    AddElements(2);
+    const std::string first = StringOf(CallApi("GetIfcFile", Js(R"("model")")));
+    ASSERT_FALSE(first.empty());
+    const std::string path = tempRoot->Path() + "/model.ifc";
+    HostTesting::HeldReader upload(path);
+    ASSERT_TRUE(upload.IsOpen());
+    AddElement(3);
+    const std::string second = StringOf(CallApi("GetIfcFile", Js(R"("model")")));
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ReadFile(path), second) << "the name holds the new export";
+    EXPECT_EQ(upload.ReadAll(), first) << "the reader keeps the export it opened";
 }
 
 TEST_F(IfcExchangeTest, TheIfcFileForThePageIsEmptyWhenNoneIsSaved)

@@ -113,6 +113,22 @@ TEST_F(PreparedDocumentsTest, CachedItemsAreNotPublishedAgainAndOutputFoldersFol
     EXPECT_TRUE(host.ui.dialogs.empty()) << "no report without a failed item";
 }
 
+TEST_F(PreparedDocumentsTest, AnItemTwiceInOneRequestIsPreparedTwiceAndTheLaterDocumentTakesTheCachedPlace)
+{
+    // The cache is listed once, so the second element publishes again and finds its document's
+    // place taken by the first: the host's move refuses it unless the first is deleted.
+    const json answer =
+        json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "first"), Item(GroundFloorPlan, "second")})));
+    EXPECT_EQ(PublishCalls().size(), 2u);
+    ASSERT_EQ(answer.size(), 2u) << answer.dump();
+    EXPECT_EQ(answer[0]["filePath"], PreparedPath(GroundFloorPlan));
+    EXPECT_EQ(answer[1]["filePath"], PreparedPath(GroundFloorPlan));
+    EXPECT_EQ(FileNames(PreparedFolder()), std::vector<std::string>{std::string(GroundFloorPlan) + ".pdf"});
+    EXPECT_EQ(ReadText(PreparedPath(GroundFloorPlan)).rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(FileNames(TempPublishFolder() + "/1").empty()) << "the second document moved into the cache";
+    EXPECT_TRUE(host.ui.dialogs.empty()) << "no item failed";
+}
+
 TEST_F(PreparedDocumentsTest, AMalformedRequestPublishesNothingAndReportsNothing)
 {
     struct Case {

@@ -323,6 +323,21 @@ TEST_F(PublishingRunTest, TwoDocumentsOfOneNameAreBothUploadedWithTheirOwnBytes)
     EXPECT_EQ(json::parse(Ids()).size(), 2u);
 }
 
+TEST_F(PublishingRunTest, ADocumentLeftInTheRunsFolderIsReplacedByThePreparedOne)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Ground"}});
+    // The run's folder cannot be emptied, so an earlier copy stays where this run copies to; the
+    // host's copy refuses to go onto it.
+    std::filesystem::create_directories(PublishFolder() + "/0");
+    WriteText(PublishFolder() + "/0/Ground.pdf", "an earlier run's copy");
+    host.calls.InjectFaultOnCall("IO::FileSystem::Delete", 1);
+    RunToEnd(RunRequest({RunElement(prepared[0])}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{CompleteCallBack});
+    const std::vector<ServiceTesting::ReceivedRequest> requests = service->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(ReadText(requests[0].storedPath), ReadText(prepared[0]["filePath"])) << "the prepared bytes";
+}
+
 TEST_F(PublishingRunTest, ASecondRunWhileTheFirstStillUploadsIsRefused)
 {
     const json prepared = PrepareViews({{GroundFloorPlan, "First"}, {SectionAA, "Second"}});

@@ -132,6 +132,20 @@ TEST_F(DownloadTest, OnlyAWholeAnswerWithASuccessStatusBecomesTheModel)
     DornavelConfigureTransfers(60000);
 }
 
+TEST_F(DownloadTest, TwoDownloadsOfOneModelLeaveItOnceAndWhole)
+{
+    const std::string target = models + "/House-V3.ifc";
+    // Both are in flight before either has a model; the host's rename refuses the later one.
+    ASSERT_TRUE(Service().SetFault("/v1/resource/*", ServiceFault::Delay(std::chrono::minutes(10))));
+    Start(new ImportIFC(Token(), GS::UniString(resourceId), GS::UniString(target)), "first");
+    Start(new ImportIFC(Token(), GS::UniString(resourceId), GS::UniString(target)), "second");
+    ASSERT_TRUE(Service().WaitForRequests(2));
+    ASSERT_TRUE(Service().Release());
+    WaitForJobs();
+    EXPECT_EQ(FileBytes(target), FileBytes(source));
+    EXPECT_EQ(FolderEntries(models), std::vector<std::string>{"House-V3.ifc"}) << "the later copy is removed";
+}
+
 TEST_F(DownloadTest, ParallelDownloadsIntoOneFolderEachWriteAFileOfTheirOwn)
 {
     constexpr int Count = 12;

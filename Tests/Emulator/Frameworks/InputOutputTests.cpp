@@ -2,11 +2,15 @@
 // real files in a temporary folder.
 #include "InputOutput.hpp"
 
+#include "Emulator.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,7 +237,157 @@ TEST_F(FileSystemTest, CopiesMovesAndRenames)
     ASSERT_EQ(IO::File(At("sub/moved.txt")).ReadAll(&read), NoError);
     EXPECT_EQ(read, "content");
     EXPECT_NE(IO::fileSystem.Move(At("missing"), At("elsewhere")), NoError);
+    EXPECT_NE(IO::fileSystem.Copy(At("missing"), At("elsewhere")), NoError);
     EXPECT_NE(IO::fileSystem.Rename(At("source.txt"), IO::Name("a/b")), NoError);
+
+    ASSERT_EQ(IO::fileSystem.Copy(At("sub"), At("sub copy")), NoError) << "a folder with everything in it";
+    ASSERT_EQ(IO::File(At("sub copy/moved.txt")).ReadAll(&read), NoError);
+    EXPECT_EQ(read, "content");
+}
+
+enum class Operation { Move, Rename, Copy };
+enum class Existing { Nothing, File, Folder };
+
+const char* NameOf(Operation operation)
+{
+    return operation == Operation::Move ? "move" : operation == Operation::Rename ? "rename" : "copy";
+}
+
+struct OntoCase {
+    const char* why;
+    Operation operation;
+    bool folderSource;   // a folder holding "inner.txt" instead of a file
+    Existing existing;   // what is at the target before
+    bool replacingHost;  // the environment's switch for a file system that replaces files
+    GSErrCode expected;
+};
+
+// Reads a file of the folder; "(none)" when it is not there.
+std::string ContentAt(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "(none)";
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileSystemTest, MoveRenameAndCopyRefuseAnExistingTargetUnlessTheHostReplacesFiles)
+{
+    const GSErrCode Exists = IO::FileSystem::TargetExists;
+    const OntoCase cases[] = {
+        {"onto nothing", Operation::Move, false, Existing::Nothing, false, NoError},
+        {"onto nothing", Operation::Rename, false, Existing::Nothing, false, NoError},
+        {"onto nothing", Operation::Copy, false, Existing::Nothing, false, NoError},
+        {"a folder onto nothing", Operation::Move, true, Existing::Nothing, false, NoError},
+        {"a folder onto nothing", Operation::Copy, true, Existing::Nothing, false, NoError},
+        // The host's own file system: nothing is ever replaced.
+        {"onto a file", Operation::Move, false, Existing::File, false, Exists},
+        {"onto a file", Operation::Rename, false, Existing::File, false, Exists},
+        {"onto a file", Operation::Copy, false, Existing::File, false, Exists},
+        {"onto a folder", Operation::Move, false, Existing::Folder, false, Exists},
+        {"onto a folder", Operation::Rename, false, Existing::Folder, false, Exists},
+        // Not copied into the folder, as a shell's copy would.
+        {"onto a folder", Operation::Copy, false, Existing::Folder, false, Exists},
+        {"a folder onto a folder", Operation::Move, true, Existing::Folder, false, Exists},
+        {"a folder onto a file", Operation::Copy, true, Existing::File, false, Exists},
+        // A file system that replaces files replaces a file with a file, and nothing else.
+        {"replacing: onto a file", Operation::Move, false, Existing::File, true, NoError},
+        {"replacing: onto a file", Operation::Rename, false, Existing::File, true, NoError},
+        {"replacing: onto a file", Operation::Copy, false, Existing::File, true, NoError},
+        {"replacing: onto a folder", Operation::Move, false, Existing::Folder, true, Exists},
+        {"replacing: onto a folder", Operation::Copy, false, Existing::Folder, true, Exists},
+        {"replacing: a folder onto a file", Operation::Move, true, Existing::File, true, Exists},
+        {"replacing: a folder onto a folder", Operation::Rename, true, Existing::Folder, true, Exists},
+    };
+    Emulator::EnvironmentState& environment = Emulator::Host::Get().environment;
+    for (const OntoCase& c : cases) {
+        const std::string description = std::string(NameOf(c.operation)) + " " + c.why;
+        fs::remove_all(root / "case");
+        const fs::path folder = root / "case";
+        fs::create_directories(folder);
+        const fs::path source = folder / "source";
+        const fs::path target = folder / "target";
+        const fs::path sourceFile = c.folderSource ? source / "inner.txt" : source;
+        if (c.folderSource)
+            fs::create_directory(source);
+        std::ofstream(sourceFile) << "new";
+        if (c.existing == Existing::File)
+            std::ofstream(target) << "old";
+        if (c.existing == Existing::Folder) {
+            fs::create_directory(target);
+            std::ofstream(target / "kept.txt") << "old";
+        }
+        environment.SetFileSystemReplacesFiles(c.replacingHost);
+
+        const IO::Location from(GS::UniString(source.string()));
+        const IO::Location to(GS::UniString(target.string()));
+        GSErrCode result = Error;
+        switch (c.operation) {
+        case Operation::Move:
+            result = IO::fileSystem.Move(from, to);
+            break;
+        case Operation::Rename:
+            result = IO::fileSystem.Rename(from, IO::Name("target"));
+            break;
+        case Operation::Copy:
+            result = IO::fileSystem.Copy(from, to);
+            break;
+        }
+        environment.SetFileSystemReplacesFiles(false);
+
+        EXPECT_EQ(result, c.expected) << description;
+        const fs::path targetFile = c.folderSource ? target / "inner.txt" : target;
+        if (result == NoError) {
+            EXPECT_EQ(ContentAt(targetFile), "new") << description;
+            EXPECT_EQ(ContentAt(sourceFile), c.operation == Operation::Copy ? "new" : "(none)") << description;
+        } else {
+            EXPECT_EQ(ContentAt(sourceFile), "new") << description << ": the source stays";
+            if (c.existing == Existing::File) {
+                EXPECT_EQ(ContentAt(target), "old") << description << ": the target stays";
+            }
+            if (c.existing == Existing::Folder) {
+                EXPECT_EQ(ContentAt(target / "kept.txt"), "old") << description;
+                EXPECT_FALSE(fs::exists(target / "source")) << description << ": nothing went into the folder";
+                EXPECT_FALSE(fs::exists(target / "inner.txt")) << description;
+            }
+        }
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const bool sourceLeft = result != NoError || c.operation == Operation::Copy;
+        EXPECT_EQ(names,
+                  sourceLeft ? (std::vector<std::string>{"source", "target"}) : std::vector<std::string>{"target"})
+            << description << ": nothing else made";
+    }
+}
+
+TEST_F(FileSystemTest, OperationsThatChangeFilesPassTheHostsEntrance)
+{
+    Emulator::Host& host = Emulator::Host::Get();
+    WriteFile("a.txt", "a");
+    host.calls.Clear();
+    host.calls.InjectFault("IO::FileSystem::Move", APIERR_BADINDEX);
+    EXPECT_EQ(IO::fileSystem.Move(At("a.txt"), At("b.txt")), APIERR_BADINDEX);
+    EXPECT_TRUE(fs::exists(root / "a.txt")) << "an injected fault changes nothing";
+    host.calls.ClearFaults();
+
+    // Opening, writing and closing a file are steps of their own, as a save stopped between them
+    // needs.
+    host.calls.InjectFaultOnCall("IO::File::WriteBin", 1);
+    {
+        IO::File file(At("c.txt"), IO::File::Create);
+        ASSERT_EQ(file.Open(IO::File::WriteEmptyMode), NoError);
+        EXPECT_NE(file.WriteBin("c", 1), NoError);
+        EXPECT_EQ(file.Close(), NoError);
+    }
+    EXPECT_EQ(ContentAt(root / "c.txt"), "");
+    host.calls.ClearFaults();
+
+    const std::vector<std::string> operations = host.calls.GetOperations();
+    EXPECT_EQ(operations, (std::vector<std::string>{"IO::FileSystem::Move", "IO::File::Open", "IO::File::WriteBin",
+                                                    "IO::File::Close"}));
+    host.calls.Clear();
 }
 
 // Records every report as "parent-relative-path|name" and stops at a folder named "stop".

@@ -104,6 +104,22 @@ TEST_F(FaultInjectionTest, CountedFaultStrikesOnlyTheChosenCall)
     EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError) << "cleared before it struck";
 }
 
+TEST_F(FaultInjectionTest, StoppingFaultStrikesTheChosenCallOfAFamilyAndEveryOneAfterIt)
+{
+    const std::string folder = tempRoot->Path();
+    const auto at = [&](const std::string& name) { return IO::Location(GS::UniString(folder + "/" + name)); };
+    host.calls.InjectFaultFromCall("IO::", 2, APIERR_BADINDEX);
+    EXPECT_EQ(IO::fileSystem.CreateFolder(at("one")), NoError) << "the first call of the family";
+    EXPECT_EQ(IO::fileSystem.CreateFolder(at("two")), APIERR_BADINDEX) << "the second";
+    EXPECT_EQ(IO::fileSystem.Delete(at("one")), APIERR_BADINDEX) << "every one after it, of any operation";
+    EXPECT_EQ(ACAPI_Automate(APIDo_ZoomID), NoError) << "another family goes on";
+    EXPECT_EQ(IO::fileSystem.GetItemType(at("one")), IO::FileSystem::Folder);
+    EXPECT_EQ(IO::fileSystem.GetItemType(at("two")), IO::FileSystem::NotFound);
+
+    host.calls.ClearFaults();
+    EXPECT_EQ(IO::fileSystem.Delete(at("one")), NoError) << "cleared";
+}
+
 TEST_F(FaultInjectionTest, FaultOfABoolOperationAnswersFalse)
 {
     AddElements(1);
