@@ -11,7 +11,7 @@ packages=(
   libssl-dev openssl
   libifcplusplus-dev libboost-dev
   chromium
-  libcairo2-dev libjpeg-dev libdxflib-dev fonts-dejavu-core poppler-utils python3-ezdxf
+  libcairo2-dev libpng-dev libjpeg-dev libdxflib-dev fonts-dejavu-core poppler-utils python3-ezdxf
 )
 
 missing=()

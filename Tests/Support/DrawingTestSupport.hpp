@@ -52,7 +52,7 @@ Picture ReadJpeg(const std::string& path);
 int Run(const std::string& command, std::string* output);
 
 // Reads a DXF drawing with ezdxf (Tests/Support/ReadDxf.py): answers the reader's exit status and,
-// in *output, its JSON {"insunits", "auditErrors", "polylines": [{"layer", "closed", "points"}],
+// in *output, its JSON {"insunits", "auditErrors", "polylines": [{"layer", "closed", "points", "lineweight"}],
 // "texts": [{"layer", "text", "align", "height"}], "others"?} or what it said.
 int ReadDxfAsJson(const std::string& path, std::string* output);
 // The first page's size in points as pdfinfo reads it; false (with what it said in *output) when

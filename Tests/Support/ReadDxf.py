@@ -1,5 +1,5 @@
 # Reads a DXF drawing with ezdxf and prints what the drawing tests check, as JSON:
-# {"insunits", "auditErrors", "polylines": [{"layer", "closed", "points"}],
+# {"insunits", "auditErrors", "polylines": [{"layer", "closed", "points", "lineweight"}],
 #  "texts": [{"layer", "text", "align", "height"}]}
 import json
 import sys
@@ -20,6 +20,7 @@ for entity in document.modelspace():
             "layer": entity.dxf.layer,
             "closed": bool(entity.closed),
             "points": [list(point) for point in entity.get_points("xy")],
+            "lineweight": entity.dxf.lineweight,
         })
     elif entity.dxftype() == "TEXT":
         align = entity.dxf.get("align_point", entity.dxf.insert)

@@ -2,11 +2,12 @@
 // its default translator configuration (writing the file when it is missing), 'SAV2' saves the
 // front 2D window as a drawing at a file location, with a configuration. No library on this
 // machine writes DWG: the drawing is a DXF drawing (the drawing engine's, through dxflib) under
-// the name asked for, the footprints of the project's elements (floor plan) or their outlines
-// seen from the south (section), each labelled with its ID text. Both refuse parameters they do
+// the name asked for, of the window's floor plan (the current storey) or section as the drawing
+// engine draws them, labelled with the elements' ID texts. Both refuse parameters they do
 // not know, missing ones and ones of another kind, as the translator does.
 #include "Api/DrawResultCode.hpp"
 #include "Api/ModuleCommands.hpp"
+#include "Api/WindowPictures.hpp"
 #include "Drawing/Drawing.hpp"
 #include "Project/ProjectScene.hpp"
 #include "Text/Hex.hpp"
@@ -159,20 +160,13 @@ GSErrCode SaveDrawing(Host& host, ParameterList* list, GSPtr)
     if (!PathFromFileURL(values[0], &target) || !PathFromFileURL(values[1], &configuration) ||
         !IsConfigurationFile(configuration))
         return APIERR_BADPARS;
-    Drawing::ViewKind kind = Drawing::ViewKind::FloorPlan;
-    switch (host.views.frontWindow) {
-    case APIWind_FloorPlanID:
-        kind = Drawing::ViewKind::FloorPlan;
-        break;
-    case APIWind_SectionID:
-        kind = Drawing::ViewKind::Section;
-        break;
-    default:
-        // The translator saves the floor plan and sections only.
+    ProjectDrawing drawing;
+    // The translator saves the floor plan and sections only, as the window shows them (without
+    // the selection's highlight).
+    if (!FrontPlanDrawing(host, {}, &drawing))
         return APIERR_REFUSEDCMD;
-    }
-    const Drawing::Scene scene = ProjectScene(host.model.GetProject(), SceneElements::All);
-    return DrawResultCode(Drawing::WriteDxf(scene, kind, target));
+    return RecordDrawing(host, target, "DXF", host.views.frontWindow, "configuration " + configuration, 0, 0, drawing,
+                         Drawing::WriteDxf(drawing.scene, drawing.view, target));
 }
 
 }  // namespace

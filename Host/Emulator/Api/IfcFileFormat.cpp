@@ -135,8 +135,13 @@ GSErrCode OpenIfc(Host& host, const API_FileOpenPars& pars, void* /*formatPars*/
             const Ifc::Box& box = *product.box;
             element.box = API_Box3D{box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax};
         }
+        if (product.storey)
+            element.storey = Int32(*product.storey);
         opened.elements.push_back(std::move(element));
     }
+    // The file's building storeys become the project's.
+    for (const Ifc::Storey& storey : model.storeys)
+        opened.storeys.push_back(Storey{GS::UniString(storey.name), storey.elevation});
     host.MakeCurrentProject(std::move(opened));
     return NoError;
 }

@@ -1,7 +1,7 @@
 // 'PUBL': the publisher writes a PDF document of each chosen view of a publisher set into the
 // given folder, drawn from the project with the drawing engine and named after the view; a chosen
-// folder brings its views in a sub-folder of its name. Either every document of a call is written
-// or none is.
+// folder brings its views in a sub-folder of its name. Floor plans show the current storey.
+// Either every document of a call is written or none is.
 #include "Api/Dispatch.hpp"
 #include "Api/DrawResultCode.hpp"
 #include "Api/Publisher.hpp"
@@ -9,6 +9,7 @@
 #include "Project/ProjectScene.hpp"
 #include "State/NavigatorState.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -57,18 +58,36 @@ bool Plan(const NavigatorItem& item, const fs::path& folder, const std::set<API_
     return true;
 }
 
-Drawing::View ViewOf(NavigatorItemKind kind)
+// The drawing of a view: the floor plan of the current storey, the section along the project's
+// line, or the 3D view from the host's initial camera (a saved 3D view); printed without the
+// selection's highlight.
+ProjectDrawing DrawingOf(const Host& host, NavigatorItemKind kind)
 {
+    const Project& project = host.model.GetProject();
     switch (kind) {
     case NavigatorItemKind::Section:
-        return Drawing::SectionView();
+        return SectionDrawing(project, {});
     case NavigatorItemKind::Model3D:
-        return Drawing::ModelView(Drawing::Camera());  // a saved 3D view: the host's initial camera
+        return ModelDrawing(project, Drawing::Camera(), {});
     case NavigatorItemKind::FloorPlan:
     case NavigatorItemKind::Folder:
         break;
     }
-    return Drawing::FloorPlanView();
+    return FloorPlanDrawing(project, host.views.currentStorey, {});
+}
+
+API_WindowTypeID WindowOf(NavigatorItemKind kind)
+{
+    switch (kind) {
+    case NavigatorItemKind::Section:
+        return APIWind_SectionID;
+    case NavigatorItemKind::Model3D:
+        return APIWind_3DModelID;
+    case NavigatorItemKind::FloorPlan:
+    case NavigatorItemKind::Folder:
+        break;
+    }
+    return APIWind_FloorPlanID;
 }
 
 // Removes what a failed call wrote: its files, then the folders it made, deepest first.
@@ -124,8 +143,8 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
             return APIERR_GENERAL;
     }
 
-    const Drawing::Scene scene = ProjectScene(host.model.GetProject(), SceneElements::All);
     std::vector<fs::path> written;
+    std::vector<SavedDrawing> drawn;
     std::vector<fs::path> madeFolders;
     for (const PlannedDocument& document : documents) {
         const fs::path target = folder / document.relativePath;
@@ -144,8 +163,9 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
         // Saves write in place: a document that fails part-way is removed with the others when
         // this call made it; one that was there before is left as far as it was written.
         const bool wasThere = fs::exists(target, error);
-        const Drawing::DrawResult result = Drawing::WritePdf(scene, ViewOf(document.view->kind), PublishedPage,
-                                                             target.string(), document.view->name.ToUtf8());
+        ProjectDrawing drawing = DrawingOf(host, document.view->kind);
+        Drawing::DrawResult result = Drawing::WritePdf(drawing.scene, drawing.view, PublishedPage, target.string(),
+                                                       document.view->name.ToUtf8());
         if (!result) {
             if (!wasThere)
                 written.push_back(target);
@@ -153,9 +173,22 @@ GSErrCode Publish(Host& host, void* par1, void* par2, void*)
             return DrawResultCode(result);
         }
         written.push_back(target);
+        SavedDrawing saved;
+        saved.file = target.string();
+        saved.format = "PDF";
+        saved.window = WindowOf(document.view->kind);
+        saved.storey = saved.window == APIWind_FloorPlanID ? host.views.currentStorey : 0;
+        saved.parameters = "published \"" + document.view->name.ToUtf8() + "\"";
+        saved.width = int(std::lround(PublishedPage.width));
+        saved.height = int(std::lround(PublishedPage.height));
+        saved.elements = std::move(drawing.elements);
+        saved.drawn = std::move(result.drawn);
+        drawn.push_back(std::move(saved));
     }
     for (std::size_t i = 0; i < documents.size(); ++i)
         host.publisher.published.push_back({set->guid, documents[i].view->guid, written[i].string()});
+    for (SavedDrawing& saved : drawn)
+        host.views.RecordDrawing(std::move(saved));
     return NoError;
 }
 

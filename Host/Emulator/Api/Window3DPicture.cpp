@@ -1,5 +1,6 @@
 // 'SAVE' of the 3D window as a PNG picture: the boxes of the elements shown in 3D, through the
-// current camera, at the window's own pixel size.
+// current camera, at the window's own pixel size, with the selection highlighted when it is kept.
+// The crop flag is the 2D windows' only: the 3D picture is the window's.
 #include "Api/WindowPictures.hpp"
 
 #include "Drawing/ProjectionCamera.hpp"
@@ -8,13 +9,17 @@ namespace Emulator {
 
 GSErrCode Save3DWindowPicture(Host& host, const std::string& path, const void* pictureParameters)
 {
-    auto* picture = static_cast<const API_SavePars_Picture*>(pictureParameters);
-    if (picture == nullptr || (picture->colorDepth != APIColorDepth_TC24 && picture->colorDepth != APIColorDepth_TC32))
-        return APIERR_BADPARS;
+    // Checked by SaveFrontWindow.
+    const auto& picture = *static_cast<const API_SavePars_Picture*>(pictureParameters);
     const API_3DWindowInfo& window = host.views.windowSettings;
-    const Drawing::View view = Drawing::ModelView(Drawing::CameraFromProjection(host.views.projection));
-    return DrawResultCode(Drawing::WritePng(ProjectScene(host.model.GetProject(), SceneElements::ShownIn3D), view,
-                                            window.hSize, window.vSize, path));
+    const ProjectDrawing drawing =
+        ModelDrawing(host.model.GetProject(), Drawing::CameraFromProjection(host.views.projection),
+                     HighlightedElements(host, picture.keepSelectionHighlight));
+    const Drawing::PngColours colours =
+        picture.colorDepth == APIColorDepth_TC32 ? Drawing::PngColours::Rgba32 : Drawing::PngColours::Rgb24;
+    return RecordDrawing(host, path, "PNG", APIWind_3DModelID, PictureParametersText(&picture), window.hSize,
+                         window.vSize, drawing,
+                         Drawing::WritePng(drawing.scene, drawing.view, window.hSize, window.vSize, path, colours));
 }
 
 }  // namespace Emulator

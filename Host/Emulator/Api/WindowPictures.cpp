@@ -31,10 +31,58 @@ GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* format
     if (pars.file->ToPath(&path) != NoError || path.IsEmpty())
         return APIERR_BADPARS;
     for (const WindowSaverRow& row : WindowPictureSavers()) {
-        if (row.fileType == pars.fileTypeID && row.frontWindow == host.views.frontWindow)
-            return row.save(host, path.ToUtf8(), formatPars);
+        if (row.fileType != pars.fileTypeID || row.frontWindow != host.views.frontWindow)
+            continue;
+        if (pars.fileTypeID == APIFType_PNGFile || pars.fileTypeID == APIFType_JPEGFile) {
+            if (GSErrCode err = CheckPictureParameters(pars.fileTypeID, host.views.frontWindow,
+                                                       static_cast<const API_SavePars_Picture*>(formatPars)))
+                return err;
+        }
+        return row.save(host, path.ToUtf8(), formatPars);
     }
     return APIERR_REFUSEDCMD;
+}
+
+GSErrCode CheckPictureParameters(API_FTypeID type, API_WindowTypeID window, const API_SavePars_Picture* picture)
+{
+    if (picture == nullptr)
+        return APIERR_BADPARS;
+    const bool knownDepth = picture->colorDepth == APIColorDepth_TC24 ||
+                            (type == APIFType_PNGFile && picture->colorDepth == APIColorDepth_TC32);
+    if (!knownDepth || picture->dithered)
+        return APIERR_BADPARS;
+    const bool window2D = window == APIWind_FloorPlanID || window == APIWind_SectionID;
+    if (picture->view2D != window2D)
+        return APIERR_BADPARS;
+    return NoError;
+}
+
+std::unordered_set<API_Guid> HighlightedElements(const Host& host, bool keepSelectionHighlight)
+{
+    if (!keepSelectionHighlight)
+        return {};
+    const std::vector<API_Guid>& selection = host.model.GetSelection();
+    return std::unordered_set<API_Guid>(selection.begin(), selection.end());
+}
+
+GSErrCode RecordDrawing(Host& host, const std::string& path, const char* format, API_WindowTypeID window,
+                        const std::string& parameters, int width, int height, const ProjectDrawing& drawing,
+                        Drawing::DrawResult result)
+{
+    if (!result)
+        return DrawResultCode(result);
+    SavedDrawing saved;
+    saved.file = path;
+    saved.format = format;
+    saved.window = window;
+    saved.storey = window == APIWind_FloorPlanID ? host.views.currentStorey : 0;
+    saved.parameters = parameters;
+    saved.width = width;
+    saved.height = height;
+    saved.elements = drawing.elements;
+    saved.drawn = std::move(result.drawn);
+    host.views.RecordDrawing(std::move(saved));
+    return NoError;
 }
 
 namespace {

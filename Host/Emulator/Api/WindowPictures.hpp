@@ -11,6 +11,7 @@
 #include "Project/ProjectScene.hpp"
 
 #include <string>
+#include <unordered_set>
 
 namespace Emulator {
 
@@ -25,8 +26,17 @@ struct WindowSaverRow {
 };
 
 // The save handler of FileFormats() for these types: the row of the type and the front window;
-// none: APIERR_REFUSEDCMD (this host cannot draw that window into that type).
+// none: APIERR_REFUSEDCMD (this host cannot draw that window into that type). The picture types'
+// parameters are then checked as the host checks them (CheckPictureParameters).
 GSErrCode SaveFrontWindow(Host& host, const API_FileSavePars& pars, void* formatPars);
+
+// APIERR_BADPARS unless `picture` is what the host saves a picture of that type of that window
+// with: a colour depth the type has (PNG: 24-bit or 32-bit true colour, 8 or 9; JPEG: 24-bit, 8),
+// no dithering (the host dithers only pictures of 256 colours or fewer, and saves true colour
+// only), and the 2D-view flag set exactly when the window is a 2D window. The crop flag and the
+// selection highlight may be either way: a 2D picture not cropped holds the whole drawing, and the
+// selection shows highlighted only when it is kept.
+GSErrCode CheckPictureParameters(API_FTypeID type, API_WindowTypeID window, const API_SavePars_Picture* picture);
 
 // The picture parameters as a short text for the call log ("depth 9, flags 0011": dithered, 2D
 // view, crop, keep selection highlight).
@@ -38,17 +48,30 @@ std::string PdfParametersText(const void* pdfParameters);
 // ---- for the savers: the scene is Project/ProjectScene.hpp, the host's answer to a drawing
 //      result DrawResultCode (Api/DrawResultCode.hpp)
 
+// The elements the saved picture shows highlighted: the selection, when it is to be kept.
+std::unordered_set<API_Guid> HighlightedElements(const Host& host, bool keepSelectionHighlight);
+
+// Notes a file drawn (host.views.savedDrawings) when the drawing succeeded, and answers the host's
+// code for the result.
+GSErrCode RecordDrawing(Host& host, const std::string& path, const char* format, API_WindowTypeID window,
+                        const std::string& parameters, int width, int height, const ProjectDrawing& drawing,
+                        Drawing::DrawResult result);
+
 // ---- the savers (a file each)
 
-// The 3D window as a PNG picture (Window3DPicture.cpp).
+// The 3D window as a PNG picture (Window3DPicture.cpp): depth 8 RGB, 9 RGB with alpha.
 GSErrCode Save3DWindowPicture(Host& host, const std::string& path, const void* pictureParameters);
 
-// The floor plan or a section (Window2DPlans.cpp), drawn from every element with 3D information,
-// each labelled with its ID text: a PNG (colour depth 8 or 9) or JPEG (depth 8: a JPEG holds no
-// alpha) picture at the 2D windows' pixel size, or a PDF page of the size and margins of its
-// API_SavePars_Pdf. A missing or unusable record: APIERR_BADPARS.
+// The floor plan of the current storey or the section (Window2DPlans.cpp; FrontPlanDrawing): a
+// PNG (colour depth 8: RGB, 9: RGB with alpha) or JPEG (depth 8) picture at the 2D windows' pixel
+// size (not cropped: as large as the whole drawing at that scale), or a PDF page of the size and
+// margins of its API_SavePars_Pdf. A missing or unusable record: APIERR_BADPARS.
 GSErrCode Save2DWindowPng(Host& host, const std::string& path, const void* pictureParameters);
 GSErrCode Save2DWindowJpeg(Host& host, const std::string& path, const void* pictureParameters);
 GSErrCode Save2DWindowPdf(Host& host, const std::string& path, const void* pdfParameters);
+
+// The drawing of the front 2D window: the floor plan of the current storey, or the section; false
+// for another window.
+bool FrontPlanDrawing(const Host& host, const std::unordered_set<API_Guid>& highlighted, ProjectDrawing* drawing);
 
 }  // namespace Emulator

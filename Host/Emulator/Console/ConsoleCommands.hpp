@@ -64,6 +64,10 @@ struct Context {
 // module stays loaded and the console will exit with status 1. True when nothing is loaded now.
 bool UnloadAddOn(Context& context, std::string* report = nullptr);
 
+// Opens a project file (the host's own, or an IFC file by its ".ifc" ending, as File > Open does)
+// and fires the project-opened notification; false with the reason in *error.
+bool OpenProjectFile(Emulator::Host& host, const std::string& path, std::string* error);
+
 // One line of input: the command's name, the words after it, and the text after the name with
 // its leading blanks removed (for commands whose argument may hold blanks, as JSON does).
 struct CommandLine {

@@ -2,6 +2,8 @@
 // opening a project, and quitting.
 #include "ConsoleRegistry.hpp"
 
+#include "Api/IfcFileFormat.hpp"
+
 #include <iostream>
 
 namespace Console {
@@ -52,13 +54,42 @@ Json PaletteMessage(Context& context, const CommandLine& line)
     return {{"result", context.host.SendPaletteMessage(API_PaletteMessageID(message))}};
 }
 
+// A storey of the open project by its position or its name.
+Int32 FindStorey(const Emulator::Host& host, const std::string& text)
+{
+    const std::vector<Emulator::Storey> storeys = Emulator::StoreysOf(host.model.GetProject());
+    for (std::size_t i = 0; i < storeys.size(); ++i) {
+        if (storeys[i].name.ToUtf8() == text)
+            return Int32(i);
+    }
+    std::size_t used = 0;
+    long position = -1;
+    try {
+        position = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || position < 0 || std::size_t(position) >= storeys.size())
+        throw CommandError("no storey is numbered or named \"" + text + "\" (the project has " +
+                           std::to_string(storeys.size()) + ", from 0)");
+    return Int32(position);
+}
+
 Json Window(Context& context, const CommandLine& line)
 {
-    ExpectWords(line, 1, 1, "window floorplan|3d|section");
+    const char* usage = "window floorplan [STOREY]|3d|section";
+    ExpectWords(line, 1, line.words.empty() || line.words[0] != "floorplan" ? 1 : line.words.size(), usage);
     const std::string& kind = line.words[0];
-    if (kind == "floorplan")
+    if (kind == "floorplan") {
+        // The storey by its number or its whole name (the rest of the line).
+        const std::string rest = line.rest.substr(std::min(line.rest.size(), kind.size()));
+        const std::size_t start = rest.find_first_not_of(' ');
+        if (start != std::string::npos)
+            context.host.views.currentStorey = FindStorey(context.host, rest.substr(start));
         context.host.views.frontWindow = APIWind_FloorPlanID;
-    else if (kind == "3d")
+        return {{"storey", context.host.views.currentStorey}};
+    }
+    if (kind == "3d")
         context.host.views.frontWindow = APIWind_3DModelID;
     else if (kind == "section")
         context.host.views.frontWindow = APIWind_SectionID;
@@ -110,7 +141,7 @@ Json OpenProject(Context& context, const CommandLine& line)
     if (line.rest.empty())
         throw CommandError("usage: open-project FILE");
     std::string error;
-    if (!context.host.OpenProject(line.rest, &error))
+    if (!OpenProjectFile(context.host, line.rest, &error))
         throw CommandError(error);
     const Emulator::Project& project = context.host.model.GetProject();
     return {{"name", project.name.ToUtf8()}, {"elements", project.elements.size()}};
@@ -127,6 +158,23 @@ Json Quit(Context& context, const CommandLine& line)
 }
 
 }  // namespace
+
+bool OpenProjectFile(Emulator::Host& host, const std::string& path, std::string* error)
+{
+    const std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    if (extension != ".ifc" && extension != ".IFC")
+        return host.OpenProject(path, error);
+    // As the user opens an IFC file with File > Open: the host's IFC open, which names its own errors.
+    IO::Location file{GS::UniString(path)};
+    API_FileOpenPars pars;
+    pars.fileTypeID = APIFType_IfcFile;
+    pars.file = &file;
+    if (Emulator::OpenIfc(host, pars, nullptr) != NoError) {
+        *error = path + ": the IFC file could not be opened";
+        return false;
+    }
+    return true;
+}
 
 bool UnloadAddOn(Context& context, std::string* report)
 {
@@ -151,7 +199,9 @@ namespace {
 const Registrar registrar([] {
     RegisterCommand("menu", Menu, "menu [RESID]  choose item 1 of a menu (default 32500)");
     RegisterCommand("palette-message", PaletteMessage, "palette-message N  send palette message N");
-    RegisterCommand("window", Window, "window floorplan|3d|section  bring a window to the front");
+    RegisterCommand("window", Window,
+                    "window floorplan [STOREY]|3d|section  bring a window to the front (the floor plan of a storey, "
+                    "by number or name)");
     RegisterCommand("select", Select, "select GUID...  select elements (element or IFC GUIDs)");
     RegisterCommand("deselect", Deselect, "deselect  clear the selection");
     RegisterCommand("open-project", OpenProject, "open-project FILE  open a project file");

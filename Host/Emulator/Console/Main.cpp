@@ -341,7 +341,7 @@ int Run(int argc, char** argv)
     }
     // As the host does at start: the add-on is loaded first, then the project is opened, so the
     // add-on hears of the opening.
-    if (!context.settings.projectPath.empty() && !host.OpenProject(context.settings.projectPath, &error)) {
+    if (!context.settings.projectPath.empty() && !OpenProjectFile(host, context.settings.projectPath, &error)) {
         std::cerr << ProgramName << ": project: " << error << "\n";
         module.Unload();
         return 1;

@@ -150,6 +150,7 @@ Json Box(const API_Box3D& box)
 
 Json ProjectState(const Emulator::Project& project)
 {
+    const std::vector<Emulator::Storey> storeys = Emulator::StoreysOf(project);
     Json elements = Json::array();
     for (std::size_t i = 0; i < project.elements.size() && i < ListedElements; ++i) {
         const Emulator::Element& element = project.elements[i];
@@ -159,12 +160,70 @@ Json ProjectState(const Emulator::Project& project)
                        {"type", Emulator::ElementTypeName(element.type)},
                        {"id", Text(element.id)}};
         listed["box"] = element.has3D ? Box(element.box) : Json(nullptr);
+        listed["storey"] = Emulator::HomeStorey(storeys, element);
         elements.push_back(listed);
     }
     return {{"name", Text(project.name)},
             {"untitled", project.untitled},
             {"elementCount", project.elements.size()},
             {"elements", elements}};
+}
+
+Json Storeys(const Emulator::Project& project)
+{
+    Json storeys = Json::array();
+    for (const Emulator::Storey& storey : Emulator::StoreysOf(project))
+        storeys.push_back({{"name", Text(storey.name)}, {"level", storey.level}});
+    return storeys;
+}
+
+Json DrawingState(const Emulator::Host& host, const Emulator::SavedDrawing& saved)
+{
+    const Drawing::DrawnView& drawn = saved.drawn;
+    const auto guidOf = [&](std::size_t shape) {
+        return shape < saved.elements.size() ? Text(APIGuidToString(saved.elements[shape])) : std::string();
+    };
+    Json shapes = Json::array();
+    for (std::size_t i = 0; i < drawn.shapes.size() && i < ListedElements; ++i) {
+        const Drawing::DrawnShape& shape = drawn.shapes[i];
+        Json listed = {{"guid", guidOf(shape.shape)}, {"role", Drawing::RoleName(shape.role)}};
+        if (shape.shape < saved.elements.size()) {
+            if (const Emulator::Element* element = host.model.GetProject().Find(saved.elements[shape.shape]))
+                listed["id"] = Text(element->id);
+        }
+        listed["highlighted"] = shape.highlighted;
+        shapes.push_back(listed);
+    }
+    Json labels = Json::array();
+    for (std::size_t i = 0; i < drawn.labels.size() && i < ListedElements; ++i) {
+        const Drawing::PlacedLabel& label = drawn.labels[i];
+        labels.push_back({{"guid", guidOf(label.shape)},
+                          {"text", label.text},
+                          {"box", {label.left, label.top, label.width, label.height}}});
+    }
+    Json state = {{"file", saved.file},
+                  {"format", saved.format},
+                  {"window", WindowName(saved.window)},
+                  {"parameters", saved.parameters},
+                  {"width", saved.width},
+                  {"height", saved.height},
+                  {"area", {drawn.areaLeft, drawn.areaTop, drawn.areaWidth, drawn.areaHeight}},
+                  {"shapeCount", drawn.shapes.size()},
+                  {"shapes", shapes},
+                  {"labelCount", drawn.labels.size()},
+                  {"labels", labels},
+                  {"labelsLeftOut", drawn.labelsLeftOut}};
+    if (saved.window == APIWind_FloorPlanID)
+        state["storey"] = saved.storey;
+    return state;
+}
+
+Json SavedDrawings(const Emulator::Host& host)
+{
+    Json drawings = Json::array();
+    for (const Emulator::SavedDrawing& saved : host.views.savedDrawings)
+        drawings.push_back(DrawingState(host, saved));
+    return drawings;
 }
 
 Json DialogsShown(const Emulator::Host& host)
@@ -268,6 +327,8 @@ Json State(Context& context, const CommandLine& line)
         {"center", center},
         {"selection", Guids(host.model.GetSelection())},
         {"frontWindow", WindowName(host.views.frontWindow)},
+        {"storeys", Storeys(host.model.GetProject())},
+        {"currentStorey", host.views.currentStorey},
         {"alerts", Texts(alerts)},
         {"executedJS", Texts(host.browsers.GetExecutedJS())},
         {"loadedURLs", Texts(host.browsers.GetLoadedURLs())},
@@ -297,6 +358,7 @@ Json State(Context& context, const CommandLine& line)
         {"undoSteps", UndoSteps(host)},
         {"publisherSets", PublisherSets(host)},
         {"published", Published(host)},
+        {"savedDrawings", SavedDrawings(host)},
     };
     return {{"state", state}};
 }

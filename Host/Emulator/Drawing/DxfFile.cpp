@@ -1,7 +1,9 @@
-// DXF drawings of a 2D view's outlines and labels (dxflib, AutoCAD 2000 format).
+// DXF drawings of a 2D view's outlines and labels (dxflib, AutoCAD 2000 format), laid out as the
+// pictures and pages are.
 #include "Drawing/Geometry.hpp"
 #include "Drawing/Labels.hpp"
 #include "Drawing/OutputFile.hpp"
+#include "Drawing/PlanLayout.hpp"
 #include "Drawing/Render.hpp"
 
 #include <dl_dxf.h>
@@ -58,18 +60,11 @@ std::string DxfText(const std::string& label)
     return text;
 }
 
-// A text height that lets the label fit its outline, for a font about 0.6 times as wide as high.
-double TextHeight(const Detail::Outline& o, std::size_t characters)
-{
-    const double width = o.right - o.left;
-    const double height = o.top - o.bottom;
-    double size = height * 0.3;
-    if (width > 0.0)
-        size = std::min(size > 0.0 ? size : width, width * 0.9 / (0.6 * double(std::max<std::size_t>(characters, 1))));
-    if (!(size > 0.0))
-        size = std::max({width, height, 1.0}) * 0.1;
-    return size;
-}
+// Line weights in hundredths of a millimetre: cut outlines heavy, the others fine.
+constexpr int CutLineWeight = 50;
+constexpr int ThinLineWeight = 18;
+// A text's height in DXF is about its capital letters', this share of the font's size.
+constexpr double CapitalShare = 0.72;
 
 // True when the file ends with the end-of-file group: the stream writer reports no errors, and
 // a failed write loses everything after it.
@@ -129,13 +124,19 @@ void WriteTables(DL_Dxf& dxf, DL_WriterA& dw, const std::vector<std::pair<std::s
 
 }  // namespace
 
-DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
+DrawResult WriteDxf(const Scene& scene, const View& view, const std::string& path)
 {
     const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
-    if (kind == ViewKind::Model3D)
+    if (view.kind == ViewKind::Model3D)
         return DrawResult{DrawError::BadView, "DXF drawings are made of floor plans and sections only"};
-    const View view{kind, Camera()};
     if (DrawResult result = Detail::CheckDrawing(scene, view); !result)
+        return result;
+    // The labels as the published page places them.
+    const PdfPage& page = DxfLabelPage;
+    Detail::Layout layout;
+    const Detail::Rect area{page.leftMargin, page.topMargin, page.width - page.leftMargin - page.rightMargin,
+                            page.height - page.topMargin - page.bottomMargin};
+    if (DrawResult result = Detail::LayOutView(scene, view, area, &layout); !result)
         return result;
     Detail::OutputFile file(path);
     if (DrawResult result = file.Open(); !result)
@@ -145,15 +146,17 @@ DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
 
     std::vector<std::pair<std::string, int>> layers{{"0", 7}};
     double minX = MaxCoordinate, minY = MaxCoordinate, maxX = -MaxCoordinate, maxY = -MaxCoordinate;
-    for (const Shape& shape : scene.shapes) {
+    for (const DrawnShape& drawn : layout.drawn.shapes) {
+        const Shape& shape = scene.shapes[drawn.shape];
         const std::string layer = LayerOf(shape.kind);
         if (std::none_of(layers.begin(), layers.end(), [&](const auto& known) { return known.first == layer; }))
             layers.emplace_back(layer, Detail::StyleOf(shape.kind).dxfColour);
-        const Detail::Outline o = Detail::OutlineOf(shape, kind);
-        minX = std::min(minX, o.left);
-        minY = std::min(minY, o.bottom);
-        maxX = std::max(maxX, o.right);
-        maxY = std::max(maxY, o.top);
+        for (const Point2& p : drawn.outline) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
     }
 
     {
@@ -178,25 +181,25 @@ DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
         WriteTables(dxf, *dw, layers);
 
         dw->sectionEntities();
-        for (const Shape& shape : scene.shapes) {
-            const DL_Attributes attributes(LayerOf(shape.kind), DL_Codes::bylayer, -1, "BYLAYER", 1.0);
-            const Detail::Outline o = Detail::OutlineOf(shape, kind);
-            dxf.writePolyline(*dw, DL_PolylineData(4, 0, 0, 1 /* closed */), attributes);
-            dxf.writeVertex(*dw, DL_VertexData(o.left, o.bottom));
-            dxf.writeVertex(*dw, DL_VertexData(o.right, o.bottom));
-            dxf.writeVertex(*dw, DL_VertexData(o.right, o.top));
-            dxf.writeVertex(*dw, DL_VertexData(o.left, o.top));
+        for (const DrawnShape& drawn : layout.drawn.shapes) {
+            const Shape& shape = scene.shapes[drawn.shape];
+            const DL_Attributes attributes(LayerOf(shape.kind), DL_Codes::bylayer,
+                                           drawn.role == Role::Cut ? CutLineWeight : ThinLineWeight, "BYLAYER", 1.0);
+            dxf.writePolyline(*dw, DL_PolylineData(int(drawn.outline.size()), 0, 0, 1 /* closed */), attributes);
+            for (const Point2& p : drawn.outline)
+                dxf.writeVertex(*dw, DL_VertexData(p.x, p.y));
             dxf.writePolylineEnd(*dw);
-
-            const std::u32string characters = Detail::LabelCharacters(shape.label);
-            if (characters.empty())
-                continue;
-            const double cx = (o.left + o.right) * 0.5;
-            const double cy = (o.bottom + o.top) * 0.5;
+        }
+        const double scale = layout.fit.Scale();
+        for (const PlacedLabel& label : layout.drawn.labels) {
+            const Shape& shape = scene.shapes[label.shape];
+            const DL_Attributes attributes(LayerOf(shape.kind), DL_Codes::bylayer, -1, "BYLAYER", 1.0);
+            const double cx = (label.viewLeft + label.viewRight) * 0.5;
+            const double cy = (label.viewBottom + label.viewTop) * 0.5;
             // Centred horizontally (1) and vertically (2) on the alignment point.
             dxf.writeText(*dw,
-                          DL_TextData(cx, cy, 0.0, cx, cy, 0.0, TextHeight(o, characters.size()), 1.0, 0, 1, 2,
-                                      DxfText(shape.label), TextStyle, 0.0),
+                          DL_TextData(cx, cy, 0.0, cx, cy, 0.0, label.fontSize * CapitalShare / scale, 1.0, 0, 1, 2,
+                                      DxfText(label.text), TextStyle, 0.0),
                           attributes);
         }
         dw->sectionEnd();
@@ -208,7 +211,10 @@ DrawResult WriteDxf(const Scene& scene, ViewKind kind, const std::string& path)
     }
     if (!EndsComplete(file.Path()))
         return DrawResult{DrawError::CannotWrite, "cannot write " + path + ": the drawing was cut short"};
-    return file.Commit();
+    DrawResult result = file.Commit();
+    if (result)
+        result.drawn = std::move(layout.drawn);
+    return result;
 }
 
 }  // namespace Drawing

@@ -100,7 +100,34 @@ DrawResult CheckScene(const Scene& scene)
         }
         if (s.xMin > s.xMax || s.yMin > s.yMax || s.zMin > s.zMax)
             return Fail(DrawError::BadShape, which + " has a minimum above its maximum");
+        if (!s.outline.empty() && s.outline.size() < 3)
+            return Fail(DrawError::BadShape, which + " has an outline of fewer than three corners");
+        for (const Point2& p : s.outline) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return Fail(DrawError::BadShape, which + " has an outline corner that is not a finite number");
+            if (std::fabs(p.x) > MaxCoordinate || std::fabs(p.y) > MaxCoordinate)
+                return Fail(DrawError::OutOfRange, which + " has an outline corner beyond the drawable range");
+        }
     }
+    return DrawResult();
+}
+
+DrawResult CheckPlanView(const View& view)
+{
+    if (view.kind == ViewKind::FloorPlan) {
+        if (!std::isfinite(view.cutHeight) || std::fabs(view.cutHeight) > MaxCoordinate)
+            return Fail(DrawError::BadView, "the floor plan's cut height is not a finite number in range");
+        return DrawResult();
+    }
+    if (!view.hasLine)
+        return DrawResult();
+    const SectionLine& line = view.line;
+    for (double v : {line.start.x, line.start.y, line.end.x, line.end.y}) {
+        if (!std::isfinite(v) || std::fabs(v) > MaxCoordinate)
+            return Fail(DrawError::BadView, "the section line has a point that is not a finite number in range");
+    }
+    if (!(std::hypot(line.end.x - line.start.x, line.end.y - line.start.y) > MinExtent))
+        return Fail(DrawError::BadView, "the section line has no length");
     return DrawResult();
 }
 
@@ -168,17 +195,6 @@ Bounds ParallelBounds(const std::array<double, 12>& matrix, const Scene& scene)
     return bounds;
 }
 
-Bounds OutlineBounds(const Scene& scene, ViewKind kind)
-{
-    Bounds bounds;
-    for (const Shape& shape : scene.shapes) {
-        const Outline o = OutlineOf(shape, kind);
-        bounds.Add(o.left, o.bottom);
-        bounds.Add(o.right, o.top);
-    }
-    return bounds;
-}
-
 // One clipping plane in camera space: a·x + b·y + c·z >= d keeps a point.
 struct Plane {
     double a, b, c, d;
@@ -190,11 +206,8 @@ DrawResult CheckDrawing(const Scene& scene, const View& view)
 {
     if (DrawResult result = CheckScene(scene); !result)
         return result;
-    if (view.kind != ViewKind::Model3D) {
-        if (!OutlineBounds(scene, view.kind).HasExtent())
-            return Fail(DrawError::NoExtent, "the shapes cover no length in this view");
-        return DrawResult();
-    }
+    if (view.kind != ViewKind::Model3D)
+        return CheckPlanView(view);
     if (DrawResult result = CheckCamera(view.camera); !result)
         return result;
     if (view.camera.kind == Camera::Kind::Parallel) {
@@ -205,13 +218,6 @@ DrawResult CheckDrawing(const Scene& scene, const View& view)
             return Fail(DrawError::NoExtent, "the shapes cover no length in this projection");
     }
     return DrawResult();
-}
-
-Outline OutlineOf(const Shape& shape, ViewKind kind)
-{
-    if (kind == ViewKind::Section)
-        return Outline{shape.xMin, shape.zMin, shape.xMax, shape.zMax};
-    return Outline{shape.xMin, shape.yMin, shape.xMax, shape.yMax};
 }
 
 FitTransform::FitTransform(double minX, double minY, double maxX, double maxY, const Rect& area, double padding)
@@ -234,6 +240,11 @@ FitTransform::FitTransform(double minX, double minY, double maxX, double maxY, c
 Vec2 FitTransform::Apply(double x, double y) const
 {
     return Vec2{originX + (x - minX) * scale, originY + (maxY - y) * scale};
+}
+
+Vec2 FitTransform::Unapply(double x, double y) const
+{
+    return Vec2{minX + (x - originX) / scale, maxY - (y - originY) / scale};
 }
 
 std::array<Face, 6> FacesOf(const Shape& s)
@@ -394,6 +405,21 @@ const char* DrawErrorName(DrawError error)
         return "RenderFailed";
     }
     return "Unknown";
+}
+
+const char* RoleName(Role role)
+{
+    switch (role) {
+    case Role::Cut:
+        return "cut";
+    case Role::Below:
+        return "below";
+    case Role::Beyond:
+        return "beyond";
+    case Role::Model:
+        return "model";
+    }
+    return "unknown";
 }
 
 }  // namespace Drawing

@@ -25,25 +25,20 @@ struct Rect {
 // Below this a view's extent counts as none (model units).
 constexpr double MinExtent = 1.0e-9;
 
-// Everything the writers refuse before they draw: the scene, the camera of a 3D view, and the
-// extent of a view that is fitted into the picture.
+// Everything the writers refuse before they draw: the scene (boxes and outlines), the cut height
+// or section line of a 2D view, the camera of a 3D view and the extent of a parallel one. What a
+// 2D view shows is checked as it is laid out (PlanLayout.hpp).
 DrawResult CheckDrawing(const Scene& scene, const View& view);
-
-// The outline of a shape in a 2D view's coordinates (x to the right, y up).
-struct Outline {
-    double left = 0.0;
-    double bottom = 0.0;
-    double right = 0.0;
-    double top = 0.0;
-};
-Outline OutlineOf(const Shape& shape, ViewKind kind);
 
 // Uniform scale from view coordinates (y up) into a device rectangle (y down), the content
 // centred, `padding` device units kept free on every side where the rectangle allows.
 class FitTransform {
 public:
+    FitTransform() = default;
     FitTransform(double minX, double minY, double maxX, double maxY, const Rect& area, double padding);
     Vec2 Apply(double x, double y) const;
+    // From the device back into view coordinates.
+    Vec2 Unapply(double x, double y) const;
     double Scale() const { return scale; }
 
 private:

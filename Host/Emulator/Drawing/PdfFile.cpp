@@ -58,7 +58,8 @@ DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, c
     cairo_paint(cr);
     const Detail::Rect area{page.leftMargin, page.topMargin, page.width - page.leftMargin - page.rightMargin,
                             page.height - page.topMargin - page.bottomMargin};
-    DrawResult result = Detail::RenderView(cr, scene, view, area);
+    DrawnView drawn;
+    DrawResult result = Detail::RenderView(cr, scene, view, area, &drawn);
     cairo_destroy(cr);
     // Finishing writes the page and the document's end through WriteToOutput.
     cairo_surface_finish(surface);
@@ -71,7 +72,10 @@ DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, c
     if (status != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed,
                           std::string("cannot make the PDF: ") + cairo_status_to_string(status)};
-    return file.Commit();
+    result = file.Commit();
+    if (result)
+        result.drawn = std::move(drawn);
+    return result;
 }
 
 }  // namespace Drawing

@@ -1,11 +1,15 @@
-// PNG pictures (cairo) and JPEG pictures (cairo's image, compressed by libjpeg).
+// PNG pictures (cairo's image, encoded by libpng: cairo itself writes an opaque picture without
+// its alpha channel) and JPEG pictures (cairo's image, compressed by libjpeg).
 #include "Drawing/OutputFile.hpp"
 #include "Drawing/Render.hpp"
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -31,31 +35,27 @@ DrawResult CheckPictureSize(int width, int height)
     return DrawResult();
 }
 
-// The view drawn on an opaque white picture.
-DrawResult RenderPicture(const Scene& scene, const View& view, int width, int height, SurfacePointer* picture)
+// The view drawn on an opaque white picture; `format` CAIRO_FORMAT_ARGB32 or CAIRO_FORMAT_RGB24.
+DrawResult RenderPicture(const Scene& scene, const View& view, int width, int height, cairo_format_t format,
+                         SurfacePointer* picture, DrawnView* drawn)
 {
     if (DrawResult result = Detail::CheckDrawing(scene, view); !result)
         return result;
     if (DrawResult result = CheckPictureSize(width, height); !result)
         return result;
-    SurfacePointer surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    SurfacePointer surface(cairo_image_surface_create(format, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed, std::string("cannot make the picture: ") +
                                                        cairo_status_to_string(cairo_surface_status(surface.get()))};
     cairo_t* cr = cairo_create(surface.get());
     const DrawResult result =
-        Detail::RenderView(cr, scene, view, Detail::Rect{0.0, 0.0, double(width), double(height)});
+        Detail::RenderView(cr, scene, view, Detail::Rect{0.0, 0.0, double(width), double(height)}, drawn);
     cairo_destroy(cr);
     if (!result)
         return result;
     cairo_surface_flush(surface.get());
     *picture = std::move(surface);
     return DrawResult();
-}
-
-cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned int length)
-{
-    return static_cast<OutputFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // libjpeg reports errors through a call-back that must not return: it jumps back to Compress.
@@ -124,24 +124,98 @@ bool Compress(cairo_surface_t* picture, int quality, unsigned char* row, unsigne
     return true;
 }
 
+// libpng reports errors through a call-back that must not return: it jumps back to EncodePng.
+void JumpOnPngError(png_structp png, png_const_charp message)
+{
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), 200, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+const char* const PngWriteFailed = "the file could not be written";
+
+void WritePngData(png_structp png, png_bytep data, png_size_t length)
+{
+    if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, length))
+        png_error(png, PngWriteFailed);
+}
+
+void FlushPng(png_structp) {}
+
+// Encodes the picture (cairo's premultiplied ARGB, or RGB) as 8-bit RGB with or without alpha;
+// `row` holds one line. Only plain data lives in this frame, as the error jump skips destructors.
+bool EncodePng(cairo_surface_t* picture, bool alpha, unsigned char* row, OutputFile* file, char* message)
+{
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* pixels = cairo_image_surface_get_data(picture);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, JumpOnPngError, IgnorePngWarning);
+    if (png == nullptr) {
+        std::snprintf(message, 200, "libpng could not start");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, file, WritePngData, FlushPng);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(pixels + std::size_t(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = source[x];
+            const unsigned a = alpha ? argb >> 24 : 255;
+            const auto straight = [a](unsigned premultiplied) {
+                return static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (premultiplied * 255 + a / 2) / a));
+            };
+            unsigned char* out = row + std::size_t(x) * channels;
+            out[0] = straight((argb >> 16) & 0xFF);
+            out[1] = straight((argb >> 8) & 0xFF);
+            out[2] = straight(argb & 0xFF);
+            if (alpha)
+                out[3] = static_cast<unsigned char>(a);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
 
-DrawResult WritePng(const Scene& scene, const View& view, int width, int height, const std::string& path)
+DrawResult WritePng(const Scene& scene, const View& view, int width, int height, const std::string& path,
+                    PngColours colours)
 {
     const std::lock_guard<std::mutex> turn(Detail::DrawingLock());
     SurfacePointer picture;
-    if (DrawResult result = RenderPicture(scene, view, width, height, &picture); !result)
+    DrawnView drawn;
+    const cairo_format_t format = colours == PngColours::Rgb24 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    if (DrawResult result = RenderPicture(scene, view, width, height, format, &picture, &drawn); !result)
         return result;
     OutputFile file(path);
     if (DrawResult result = file.Open(); !result)
         return result;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(picture.get(), WriteToOutput, &file);
-    if (status == CAIRO_STATUS_WRITE_ERROR)
-        return file.Commit();  // reports the system's reason; the target is left as far as it was written
-    if (status != CAIRO_STATUS_SUCCESS)
-        return DrawResult{DrawError::RenderFailed,
-                          std::string("cannot encode the PNG picture: ") + cairo_status_to_string(status)};
-    return file.Commit();
+    std::vector<unsigned char> row(std::size_t(width) * 4);
+    char message[200] = {};
+    if (!EncodePng(picture.get(), colours == PngColours::Rgba32, row.data(), &file, message)) {
+        // A write that failed: committing reports the system's reason; the target is left as far
+        // as it was written.
+        if (std::string(message) == PngWriteFailed)
+            return file.Commit();
+        return DrawResult{DrawError::RenderFailed, std::string("cannot encode the PNG picture: ") + message};
+    }
+    DrawResult result = file.Commit();
+    if (result)
+        result.drawn = std::move(drawn);
+    return result;
 }
 
 DrawResult WriteJpeg(const Scene& scene, const View& view, int width, int height, const std::string& path, int quality)
@@ -150,7 +224,8 @@ DrawResult WriteJpeg(const Scene& scene, const View& view, int width, int height
     if (quality < 1 || quality > 100)
         return DrawResult{DrawError::BadSize, "JPEG quality " + std::to_string(quality) + " is not from 1 to 100"};
     SurfacePointer picture;
-    if (DrawResult result = RenderPicture(scene, view, width, height, &picture); !result)
+    DrawnView drawn;
+    if (DrawResult result = RenderPicture(scene, view, width, height, CAIRO_FORMAT_ARGB32, &picture, &drawn); !result)
         return result;
     std::vector<unsigned char> row(std::size_t(width) * 3);
     unsigned char* buffer = nullptr;
@@ -163,7 +238,10 @@ DrawResult WriteJpeg(const Scene& scene, const View& view, int width, int height
     if (DrawResult result = file.Open(); !result)
         return result;
     file.Write(compressed.get(), size);
-    return file.Commit();
+    DrawResult result = file.Commit();
+    if (result)
+        result.drawn = std::move(drawn);
+    return result;
 }
 
 }  // namespace Drawing

@@ -1,6 +1,6 @@
 // Drawing a view with cairo: outlines and labels of 2D views, shaded faces and edges of 3D views.
 #include "Drawing/Render.hpp"
-#include "Drawing/Labels.hpp"
+#include "Drawing/PlanLayout.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,24 +30,13 @@ const KindStyle OtherStyle{0.75, 0.75, 0.75, 7};
 const double FaceShade[] = {1.0, 0.55, 0.86, 0.68, 0.74, 0.93};
 
 const double InkGrey = 0.15;
-const char* const LabelFont = "DejaVu Sans";
+// The host's selection colour.
+const KindStyle HighlightStyle{0.10, 0.45, 0.95, 5};
 
-// Sizes relative to the area, so a picture, a small page and a huge page look alike.
-struct Measures {
-    double lineWidth;
-    double largestFont;
-    double smallestFont;
-};
-
-Measures MeasuresFor(const Rect& area)
+// Kinds whose cut is hatched, as plans draw load-bearing construction.
+bool Hatched(const std::string& kind)
 {
-    const double unit = std::min(area.width, area.height) / 600.0;
-    Measures m;
-    m.lineWidth = std::max(0.5, 1.2 * unit);
-    // FreeType refuses glyphs of about 100000 units and more.
-    m.largestFont = std::clamp(14.0 * unit, 4.0, 20000.0);
-    m.smallestFont = std::min(std::max(6.0 * unit, 4.0), m.largestFont);
-    return m;
+    return kind == "Wall" || kind == "Column" || kind == "Beam" || kind == "Slab" || kind == "Roof";
 }
 
 void Fill(cairo_t* cr, const KindStyle& style, double shade, double alpha)
@@ -56,80 +45,119 @@ void Fill(cairo_t* cr, const KindStyle& style, double shade, double alpha)
     cairo_fill_preserve(cr);
 }
 
-void Stroke(cairo_t* cr, const Measures& measures)
+void Stroke(cairo_t* cr, double width, double grey = InkGrey)
 {
-    cairo_set_source_rgb(cr, InkGrey, InkGrey, InkGrey);
-    cairo_set_line_width(cr, measures.lineWidth);
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
 }
 
-// The label centred in the outline's device rectangle, as large as fits up to the largest size,
-// never smaller than the smallest (then it reaches beyond a narrow outline).
-void DrawLabel(cairo_t* cr, const std::string& text, double left, double top, double width, double height,
-               const Measures& measures)
+void PathOf(cairo_t* cr, const DrawnShape& shape, const FitTransform& fit)
 {
-    double size = std::clamp(height * 0.4, measures.smallestFont, measures.largestFont);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    if (extents.x_advance > width * 0.9 && extents.x_advance > 0.0) {
-        size = std::max(measures.smallestFont, size * width * 0.9 / extents.x_advance);
-        cairo_set_font_size(cr, size);
-        cairo_text_extents(cr, text.c_str(), &extents);
+    const Vec2 first = fit.Apply(shape.outline[0].x, shape.outline[0].y);
+    cairo_move_to(cr, first.x, first.y);
+    for (std::size_t i = 1; i < shape.outline.size(); ++i) {
+        const Vec2 p = fit.Apply(shape.outline[i].x, shape.outline[i].y);
+        cairo_line_to(cr, p.x, p.y);
     }
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    cairo_move_to(cr, left + width * 0.5 - (extents.x_bearing + extents.width * 0.5),
-                  top + height * 0.5 - (extents.y_bearing + extents.height * 0.5));
-    cairo_show_text(cr, text.c_str());
+    cairo_close_path(cr);
 }
 
-void Render2D(cairo_t* cr, const Scene& scene, ViewKind kind, const Rect& area, const Measures& measures)
+// Diagonal lines across the current path's inside (the path is kept).
+void Hatch(cairo_t* cr, double spacing, double lineWidth)
 {
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
-    for (const Shape& shape : scene.shapes) {
-        const Outline o = OutlineOf(shape, kind);
-        minX = std::min(minX, o.left);
-        minY = std::min(minY, o.bottom);
-        maxX = std::max(maxX, o.right);
-        maxY = std::max(maxY, o.top);
+    // A hatch of more lines than this would be a grey fill anyway.
+    constexpr int MaxHatchLines = 400;
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    const double reach = (x1 - x0) + (y1 - y0);
+    if (!(reach > spacing * 2.0))
+        return;
+    spacing = std::max(spacing, reach / MaxHatchLines);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_new_path(cr);
+    for (double d = spacing * 0.5; d < reach; d += spacing) {
+        cairo_move_to(cr, x0 + d, y0);
+        cairo_line_to(cr, x0 + d - (y1 - y0), y1);
     }
-    const FitTransform fit(minX, minY, maxX, maxY, area, std::min(area.width, area.height) * 0.05);
+    cairo_set_source_rgba(cr, InkGrey, InkGrey, InkGrey, 0.55);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
 
-    // Seen from above the higher shapes cover the lower ones; seen from the south the nearer
-    // (smaller y) cover the farther.
-    std::vector<std::size_t> order(scene.shapes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Shape& sa = scene.shapes[a];
-        const Shape& sb = scene.shapes[b];
-        return kind == ViewKind::Section ? sa.yMin > sb.yMin : sa.zMax < sb.zMax;
-    });
-
-    struct Placed {
-        double left, top, width, height;
-    };
-    std::vector<Placed> placed(scene.shapes.size());
-    for (std::size_t index : order) {
-        const Shape& shape = scene.shapes[index];
-        const Outline o = OutlineOf(shape, kind);
-        const Vec2 topLeft = fit.Apply(o.left, o.top);
-        const Vec2 bottomRight = fit.Apply(o.right, o.bottom);
-        placed[index] = Placed{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
-        cairo_rectangle(cr, topLeft.x, topLeft.y, placed[index].width, placed[index].height);
-        Fill(cr, StyleOf(shape.kind), 1.0, 0.4);
-        Stroke(cr, measures);
-    }
-
-    cairo_select_font_face(cr, LabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    for (std::size_t index : order) {
-        const std::string text = CleanLabel(scene.shapes[index].label);
-        if (!text.empty()) {
-            const Placed& p = placed[index];
-            DrawLabel(cr, text, p.left, p.top, p.width, p.height, measures);
+void DrawShape2D(cairo_t* cr, const Scene& scene, const DrawnShape& drawn, const FitTransform& fit,
+                 const Measures& measures)
+{
+    const Shape& shape = scene.shapes[drawn.shape];
+    const KindStyle& style = StyleOf(shape.kind);
+    const double thin = measures.lineWidth * 0.6;
+    // Each step below uses the path up: fills keep it, the hatch and strokes end it.
+    PathOf(cr, drawn, fit);
+    double outlineWidth = thin;
+    double outlineGrey = 0.35;
+    switch (drawn.role) {
+    case Role::Cut:
+        if (shape.kind == "Zone") {
+            Fill(cr, style, 1.0, 0.35);
+            outlineGrey = InkGrey;
+            break;
         }
+        Fill(cr, style, 0.85, 1.0);
+        if (Hatched(shape.kind)) {
+            Hatch(cr, measures.lineWidth * 4.0, thin * 0.8);
+            PathOf(cr, drawn, fit);
+        }
+        outlineWidth = measures.lineWidth * 2.0;
+        outlineGrey = InkGrey;
+        break;
+    case Role::Beyond:
+        // Opaque, so that what is nearer hides what lies farther.
+        cairo_set_source_rgb(cr, 1.0 - (1.0 - style.red) * 0.3, 1.0 - (1.0 - style.green) * 0.3,
+                             1.0 - (1.0 - style.blue) * 0.3);
+        cairo_fill_preserve(cr);
+        break;
+    case Role::Below:
+    case Role::Model:
+        break;
     }
+    if (drawn.highlighted) {
+        Fill(cr, HighlightStyle, 1.0, 0.35);
+        cairo_set_source_rgb(cr, HighlightStyle.red, HighlightStyle.green, HighlightStyle.blue);
+        cairo_set_line_width(cr, std::max(outlineWidth, measures.lineWidth * 1.5));
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(cr);
+        return;
+    }
+    Stroke(cr, outlineWidth, outlineGrey);
+}
+
+DrawResult Render2D(cairo_t* cr, const Scene& scene, const View& view, const Rect& area, DrawnView* drawn)
+{
+    Layout layout;
+    if (DrawResult result = LayOutView(scene, view, area, &layout); !result)
+        return result;
+    const Measures measures = MeasuresFor(area);
+    for (const DrawnShape& shape : layout.drawn.shapes)
+        DrawShape2D(cr, scene, shape, layout.fit, measures);
+
+    // Each label on a light ground of its own, readable on hatches and fills.
+    UseLabelFont(cr);
+    for (const PlacedLabel& label : layout.drawn.labels) {
+        cairo_rectangle(cr, label.left, label.top, label.width, label.height);
+        cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.8);
+        cairo_fill(cr);
+        cairo_set_font_size(cr, label.fontSize);
+        cairo_font_extents_t font;
+        cairo_font_extents(cr, &font);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_move_to(cr, label.left, label.top + font.ascent);
+        cairo_show_text(cr, label.text.c_str());
+    }
+    *drawn = std::move(layout.drawn);
+    return DrawResult();
 }
 
 // A face to draw, with its place in the painter's order.
@@ -235,8 +263,16 @@ bool InsideHolder(const Face& face, const Shape& holder)
     return c.z > holder.zMin && c.z < holder.zMax;
 }
 
-void Render3D(cairo_t* cr, const Scene& scene, const Camera& camera, const Rect& area, const Measures& measures)
+void Render3D(cairo_t* cr, const Scene& scene, const Camera& camera, const Rect& area, const Measures& measures,
+              DrawnView* drawn)
 {
+    drawn->kind = ViewKind::Model3D;
+    drawn->areaLeft = area.x;
+    drawn->areaTop = area.y;
+    drawn->areaWidth = area.width;
+    drawn->areaHeight = area.height;
+    for (std::size_t s = 0; s < scene.shapes.size(); ++s)
+        drawn->shapes.push_back(DrawnShape{s, Role::Model, scene.shapes[s].highlighted, {}});
     const Projector projector(camera, scene, area);
     const std::vector<long> holders = FindHolders(scene);
     std::vector<DrawnFace> faces;
@@ -268,7 +304,7 @@ void Render3D(cairo_t* cr, const Scene& scene, const Camera& camera, const Rect&
             }
             DrawnFace drawn{projector.Depth(centre),
                             0,
-                            &StyleOf(shape.kind),
+                            shape.highlighted ? &HighlightStyle : &StyleOf(shape.kind),
                             FaceShade[i],
                             std::move(points),
                             0,
@@ -299,7 +335,7 @@ void Render3D(cairo_t* cr, const Scene& scene, const Camera& camera, const Rect&
             cairo_line_to(cr, face.points[i].x, face.points[i].y);
         cairo_close_path(cr);
         Fill(cr, *face.style, face.shade, 1.0);
-        Stroke(cr, measures);
+        Stroke(cr, measures.lineWidth);
     }
 }
 
@@ -319,19 +355,21 @@ const KindStyle& StyleOf(const std::string& kind)
     return OtherStyle;
 }
 
-DrawResult RenderView(cairo_t* cr, const Scene& scene, const View& view, const Rect& area)
+DrawResult RenderView(cairo_t* cr, const Scene& scene, const View& view, const Rect& area, DrawnView* drawn)
 {
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip_preserve(cr);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_fill(cr);
-    const Measures measures = MeasuresFor(area);
+    DrawResult result;
     if (view.kind == ViewKind::Model3D)
-        Render3D(cr, scene, view.camera, area, measures);
+        Render3D(cr, scene, view.camera, area, MeasuresFor(area), drawn);
     else
-        Render2D(cr, scene, view.kind, area, measures);
+        result = Render2D(cr, scene, view, area, drawn);
     cairo_restore(cr);
+    if (!result)
+        return result;
     if (cairo_status_t status = cairo_status(cr); status != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed, std::string("drawing failed: ") + cairo_status_to_string(status)};
     return DrawResult();

@@ -21,8 +21,9 @@ const KindStyle& StyleOf(const std::string& kind);
 // host draws on its main thread anyway, so taking turns costs nothing and leaves no doubt.
 std::mutex& DrawingLock();
 
-// Draws the view into `area` on a white ground; the scene and view must have passed
-// CheckDrawing. Answers cairo's failure, if any.
-DrawResult RenderView(cairo_t* cr, const Scene& scene, const View& view, const Rect& area);
+// Draws the view into `area` on a white ground and tells in *drawn what it drew; the scene and
+// view must have passed CheckDrawing. Answers what the layout of a 2D view refuses (nothing to
+// show) and cairo's failure, if any.
+DrawResult RenderView(cairo_t* cr, const Scene& scene, const View& view, const Rect& area, DrawnView* drawn);
 
 }  // namespace Drawing::Detail

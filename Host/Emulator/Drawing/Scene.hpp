@@ -1,10 +1,16 @@
-// The plain scene the drawing engine draws: labelled axis-aligned boxes in model units.
+// The plain scene the drawing engine draws: labelled axis-aligned boxes in model units, each with
+// an optional footprint polygon.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace Drawing {
+
+struct Point2 {
+    double x = 0.0;
+    double y = 0.0;
+};
 
 struct Point3 {
     double x = 0.0;
@@ -26,6 +32,12 @@ struct Shape {
     // "Slab", "Column", "Beam", "Window", "Door", "Object", "Roof", "Zone", "Stair"); any other
     // text is drawn in a neutral grey.
     std::string kind;
+    // The footprint seen from above (model x and y), its corners in order, either way round: at
+    // least three when given. Empty: the box's rectangle. Floor plans and sections draw and cut
+    // the footprint between the box's heights; 3D views draw the box.
+    std::vector<Point2> outline;
+    // Drawn in the host's selection colour (a selected element kept highlighted).
+    bool highlighted = false;
 };
 
 // Shapes in drawing order where two overlap at the same height or depth.

@@ -72,6 +72,7 @@ bool Host::OpenProject(const std::string& path, std::string* error)
 
 void Host::MakeCurrentProject(Project project, std::vector<PublisherSet> publisherSets)
 {
+    views.currentStorey = InitialStorey(project);
     model.SetProject(std::move(project));
     model.SetSelection({});
     undo.Reset();

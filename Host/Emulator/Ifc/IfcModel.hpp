@@ -3,6 +3,7 @@
 // mapping between the host's element types and IFC entities.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +25,22 @@ struct Product {
     std::string entity;      // the IFC entity in its schema spelling, e.g. "IfcWall"
     std::string name;        // UTF-8; empty when the product has none
     std::optional<Box> box;  // none: the product has no 3D information
+    // Read files: the storey it is contained in (directly, through a space, or as a part of a
+    // product that is), a position in Model::storeys; none when it is in none.
+    std::optional<std::size_t> storey = std::nullopt;
+};
+
+// A building storey of a read file: its name and the height of its placement, in metres.
+struct Storey {
+    std::string name;  // UTF-8
+    double elevation = 0.0;
 };
 
 struct Model {
     std::string projectName;      // UTF-8
     std::string projectGlobalId;  // the IfcProject's GlobalId; empty when writing: one is derived from the name
     std::vector<Product> products;
+    std::vector<Storey> storeys;  // read files: from the lowest, their elevations rising
 };
 
 // The IFC4 entity written for a host element type ("Wall", "Slab", ..., the project file's type

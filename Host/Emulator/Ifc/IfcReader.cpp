@@ -5,6 +5,7 @@
 
 #include "IfcGeometry.hpp"
 #include "IfcPlusPlus.hpp"
+#include "IfcStoreys.hpp"
 #include "StepText.hpp"
 
 #include <ifcpp/IFC4/include/IfcElement.h>
@@ -178,6 +179,9 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
         product.box = boxes[i];
         result.products.push_back(std::move(product));
     }
+    ReadStoreys(
+        building, products, [&textOf](const shared_ptr<IfcRoot>& root) { return textOf(root).name; }, &result,
+        &r.warnings);
     messages.Close();
     *model = std::move(result);
     return true;

@@ -6,6 +6,7 @@
 #include "Project/PublisherSets.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,22 @@ struct Element {
     bool has3D = true;              // false: the element has no 3D information
     API_Box3D box;
     bool shownIn3D = true;
+    // The element's home storey, a position in the project's storeys; none (or one the project
+    // does not have): the storey its height puts it on (HomeStorey).
+    std::optional<Int32> storey = std::nullopt;
+};
+
+// A storey: its name and the height of its floor level in metres.
+struct Storey {
+    GS::UniString name;
+    double level = 0.0;
+};
+
+// The line of the project's section, in plan: the section looks to the left of the way from
+// `start` to `end`.
+struct SectionMarker {
+    API_Coord start;
+    API_Coord end;
 };
 
 // A property of the project that elements can carry, and the group it belongs to.
@@ -98,6 +115,10 @@ struct Project {
     std::vector<PropertyGroup> propertyGroups;  // in the host's order
     IO::Location location;                      // the file it was read from, empty for a new project
     std::string ifcProjectGlobalId;             // the IfcProject's GlobalId when opened from an IFC file
+    // The storeys from the lowest, their levels rising; none: the host's one storey (StoreysOf).
+    std::vector<Storey> storeys;
+    std::optional<Int32> currentStorey;    // the storey the floor plan shows on opening; none: InitialStorey
+    std::optional<SectionMarker> section;  // none: the section cuts through the model's middle
 
     // The element of that GUID (the first, should several share it), in constant time once the
     // list is indexed.
@@ -128,11 +149,24 @@ private:
     const Indexes& Indexed() const;
 };
 
+// The storeys a project has: its own, or the host's one storey, "Ground Floor" at level 0.
+std::vector<Storey> StoreysOf(const Project& project);
+// The storey the floor plan shows when the project opens: the file's "currentStorey", else the
+// highest storey at or below level 0, else the lowest.
+Int32 InitialStorey(const Project& project);
+// The storey an element belongs to: its own when it names one of `storeys`, else the highest
+// storey whose level is at or below the element's base (a slab's top: a floor slab lies under its
+// storey's level), else the lowest.
+Int32 HomeStorey(const std::vector<Storey>& storeys, const Element& element);
+
 // Project file: {"name": text, "untitled": bool, "elements": [{"guid": "8-4-4-4-12",
 // "type": text, "id": text, "externalIfcGuid": 22 characters (optional), "box": [xMin, yMin,
-// zMin, xMax, yMax, zMax] (optional: no 3D information), "shownIn3D": bool (optional, true)}],
+// zMin, xMax, yMax, zMax] (optional: no 3D information), "shownIn3D": bool (optional, true),
+// "storey": number (optional: a position in "storeys")}],
 // "propertyGroups" (optional): [{"guid": "8-4-4-4-12", "name": text, "type": "static", "dynamic"
-// or "custom", "definitions": [{"guid": "8-4-4-4-12", "name": text}]}]}.
+// or "custom", "definitions": [{"guid": "8-4-4-4-12", "name": text}]}],
+// "storeys" (optional): [{"name": text, "level": number}] from the lowest, levels rising,
+// "currentStorey" (optional): number, "section" (optional): {"start": [x, y], "end": [x, y]}}.
 // Errors are reported in *error.
 bool ReadProjectFile(const std::string& path, Project* project, std::string* error);
 bool ParseProjectText(const std::string& text, Project* project, std::string* error);

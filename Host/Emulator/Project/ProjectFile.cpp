@@ -107,6 +107,139 @@ private:
     bool failed = false;
 };
 
+// ---- storeys, the current storey and the section line
+
+// A number of the file that must be a whole number from 0 up.
+bool ReadPosition(const Json& value, const char* what, Int32* position, MemberReader& reader)
+{
+    if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 0x7FFFFFFF) {
+        reader.Fail(std::string("\"") + what + "\" must be a whole number from 0, not " + value.dump());
+        return false;
+    }
+    *position = Int32(value.get<long long>());
+    return true;
+}
+
+bool ParseElementStorey(Element* element, MemberReader& reader)
+{
+    element->storey.reset();
+    const Json* storey = reader.Get("storey", Json::value_t::number_float, "a number", false);
+    if (reader.Failed())
+        return false;
+    if (storey == nullptr)
+        return true;
+    Int32 position = 0;
+    if (!ReadPosition(*storey, "storey", &position, reader))
+        return false;
+    element->storey = position;
+    return true;
+}
+
+bool ParseStoreys(const Json& json, Project* project, std::string* error)
+{
+    MemberReader reader(json, "project", error);
+    const Json* storeys = reader.Get("storeys", Json::value_t::array, "an array", false);
+    const Json* current = reader.Get("currentStorey", Json::value_t::number_float, "a number", false);
+    if (reader.Failed())
+        return false;
+    if (storeys != nullptr) {
+        for (std::size_t i = 0; i < storeys->size(); ++i) {
+            const std::string where = "storey " + std::to_string(i);
+            const Json& entry = (*storeys)[i];
+            if (!entry.is_object()) {
+                *error = where + ": must be an object, not " + JsonTypeName(entry);
+                return false;
+            }
+            MemberReader storeyReader(entry, where, error);
+            const Json* name = storeyReader.Get("name", Json::value_t::string, "a text", true);
+            const Json* level = storeyReader.Get("level", Json::value_t::number_float, "a number", true);
+            if (storeyReader.Failed())
+                return false;
+            Storey storey{GS::UniString(name->get<std::string>()), level->get<double>()};
+            if (!project->storeys.empty() && !(storey.level > project->storeys.back().level)) {
+                storeyReader.Fail("\"level\" must be above the storey below's (" +
+                                  Json(project->storeys.back().level).dump() + ")");
+                return false;
+            }
+            project->storeys.push_back(std::move(storey));
+        }
+    }
+    const std::size_t count = StoreysOf(*project).size();
+    if (current != nullptr) {
+        Int32 position = 0;
+        if (!ReadPosition(*current, "currentStorey", &position, reader))
+            return false;
+        if (std::size_t(position) >= count) {
+            reader.Fail("\"currentStorey\" " + std::to_string(position) + " names no storey (the project has " +
+                        std::to_string(count) + ")");
+            return false;
+        }
+        project->currentStorey = position;
+    }
+    for (std::size_t i = 0; i < project->elements.size(); ++i) {
+        const std::optional<Int32>& storey = project->elements[i].storey;
+        if (storey && std::size_t(*storey) >= count) {
+            *error = "element " + std::to_string(i) + ": \"storey\" " + std::to_string(*storey) +
+                     " names no storey (the project has " + std::to_string(count) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadPlanPoint(const char* key, API_Coord* point, MemberReader& reader)
+{
+    const Json* value = reader.Get(key, Json::value_t::array, "an array", true);
+    if (reader.Failed())
+        return false;
+    if (value->size() != 2 || !(*value)[0].is_number() || !(*value)[1].is_number()) {
+        reader.Fail(std::string("\"") + key + "\" must hold 2 numbers (x, y), not " + value->dump());
+        return false;
+    }
+    *point = API_Coord{(*value)[0].get<double>(), (*value)[1].get<double>()};
+    return true;
+}
+
+bool ParseSection(const Json& json, Project* project, std::string* error)
+{
+    MemberReader reader(json, "project", error);
+    const Json* section = reader.Get("section", Json::value_t::object, "an object", false);
+    if (reader.Failed())
+        return false;
+    if (section == nullptr)
+        return true;
+    MemberReader sectionReader(*section, "section", error);
+    SectionMarker marker;
+    if (!ReadPlanPoint("start", &marker.start, sectionReader) || !ReadPlanPoint("end", &marker.end, sectionReader))
+        return false;
+    if (marker.start.x == marker.end.x && marker.start.y == marker.end.y) {
+        sectionReader.Fail("\"start\" and \"end\" are one point, which gives the section no direction");
+        return false;
+    }
+    project->section = marker;
+    return true;
+}
+
+// The members after the elements that tell the storeys and the section.
+std::string WriteStoreysAndSection(const Project& project)
+{
+    std::string text;
+    if (!project.storeys.empty()) {
+        Json storeys = Json::array();
+        for (const Storey& storey : project.storeys)
+            storeys.push_back({{"name", storey.name.ToUtf8()}, {"level", storey.level}});
+        text += ",\n  \"storeys\": " + storeys.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    if (project.currentStorey)
+        text += ",\n  \"currentStorey\": " + std::to_string(*project.currentStorey);
+    if (project.section) {
+        const SectionMarker& marker = *project.section;
+        const Json section = {{"start", {marker.start.x, marker.start.y}}, {"end", {marker.end.x, marker.end.y}}};
+        text += ",\n  \"section\": " + section.dump();
+    }
+    return text;
+}
+
 bool ParseElement(const Json& json, std::size_t index, Element* element, std::string* error)
 {
     const std::string where = "element " + std::to_string(index);
@@ -167,7 +300,7 @@ bool ParseElement(const Json& json, std::size_t index, Element* element, std::st
         }
     }
     element->shownIn3D = shownIn3D == nullptr || shownIn3D->get<bool>();
-    return true;
+    return ParseElementStorey(element, reader);
 }
 
 struct GroupTypeName {
@@ -348,6 +481,8 @@ bool ParseProjectText(const std::string& text, Project* project, std::vector<Pub
     }
     if (propertyGroups != nullptr && !ParsePropertyGroups(*propertyGroups, &result.propertyGroups, error))
         return false;
+    if (!ParseStoreys(json, &result, error) || !ParseSection(json, &result, error))
+        return false;
     std::vector<PublisherSet> sets;
     if (!ParsePublisherSets(json, &sets, error))
         return false;
@@ -407,12 +542,15 @@ std::string WriteProjectText(const Project& project)
         }
         if (!element.shownIn3D)
             json["shownIn3D"] = false;
+        if (element.storey)
+            json["storey"] = *element.storey;
         text += i == 0 ? "\n    " : ",\n    ";
         text += json.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     text += project.elements.empty() ? "]" : "\n  ]";
     if (!project.propertyGroups.empty())
         text += ",\n  \"propertyGroups\": " + WritePropertyGroups(project.propertyGroups).dump();
+    text += WriteStoreysAndSection(project);
     text += "\n}\n";
     return text;
 }

@@ -26,6 +26,8 @@ constexpr Kind Kinds[] = {
     {API_ZoneID, "Zone", "Z", 3.8, 3.8, 2.8, 0.0},
 };
 constexpr std::size_t KindCount = sizeof(Kinds) / sizeof(Kinds[0]);
+constexpr int GeneratedStoreys = 4;
+constexpr double StoreyHeight = 3.0;
 
 API_Guid GenerateGuid(std::mt19937_64& random)
 {
@@ -55,6 +57,9 @@ Project GenerateProject(std::size_t count, unsigned seed)
     project.elements.resize(count);
 
     // Elements sit in 5 m cells of a square grid, each on one of four 3 m storeys.
+    for (int level = 0; level < GeneratedStoreys; ++level)
+        project.storeys.push_back(
+            Storey{GS::UniString("Level " + std::to_string(level)), double(level) * StoreyHeight});
     const std::size_t side = std::size_t(std::ceil(std::sqrt(double(count > 0 ? count : 1))));
     char id[32];
     for (std::size_t i = 0; i < count; ++i) {
@@ -67,7 +72,9 @@ Project GenerateProject(std::size_t count, unsigned seed)
         element.id = id;
         const double x = double(i % side) * 5.0;
         const double y = double((i / side) % side) * 5.0;
-        const double z = double(i % 4) * 3.0 + kind.elevation;
+        const Int32 storey = Int32(i % GeneratedStoreys);
+        const double z = double(storey) * StoreyHeight + kind.elevation;
+        element.storey = storey;
         element.box = {x, y, z, x + kind.width, y + kind.depth, z + kind.height};
         element.has3D = true;
         const UInt64 traits = random();

@@ -33,6 +33,15 @@ void ViewState::Reset()
     cutPlanes.clear();
     zoomCount = 0;
     lastZoomedTo.clear();
+    currentStorey = 0;
+    savedDrawings.clear();
+}
+
+void ViewState::RecordDrawing(SavedDrawing drawing)
+{
+    savedDrawings.push_back(std::move(drawing));
+    while (savedDrawings.size() > MaxSavedDrawings)
+        savedDrawings.pop_front();
 }
 
 API_3DProjectionInfo ViewState::ProjectionAnswer() const

@@ -1,13 +1,32 @@
 // The host's windows and its 3D view: the front window, the 3D projection (the perspective camera
 // and the parallel matrix kept apart), the 3D window's pixel size and settings, the cutting
-// planes, and what the zoom operations did.
+// planes, what the zoom operations did, the storey the floor plan shows, and the files the host
+// drew its views into.
 #pragma once
 
 #include "APIdefs.hpp"
+#include "Drawing/Drawing.hpp"
 
+#include <cstddef>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace Emulator {
+
+// One file the host drew a view into ('SAVE' of a window, the DWG translator, the publisher):
+// what was asked for and what the drawing engine drew.
+struct SavedDrawing {
+    std::string file;
+    std::string format;                             // "PNG", "JPEG", "PDF" or "DXF"
+    API_WindowTypeID window = APIWind_FloorPlanID;  // the view drawn: floor plan, section or 3D
+    Int32 storey = 0;                               // floor plans: the storey drawn
+    std::string parameters;                         // the save's own parameters, as the call log shows them
+    int width = 0;                                  // pictures: pixels; PDF pages: points; DXF: none
+    int height = 0;
+    std::vector<API_Guid> elements;  // the element of each shape of the drawing's scene
+    Drawing::DrawnView drawn;
+};
 
 class ViewState {
 public:
@@ -37,6 +56,15 @@ public:
 
     Int32 zoomCount = 0;                 // 'ZOOM' calls that succeeded
     std::vector<API_Guid> lastZoomedTo;  // the elements of the last 'ZTEL'
+
+    // The storey the floor plan shows, a position in the project's storeys (StoreysOf); opening a
+    // project sets it to the project's initial storey.
+    Int32 currentStorey = 0;
+
+    // The files drawn, the latest last; only the latest MaxSavedDrawings are kept.
+    static constexpr std::size_t MaxSavedDrawings = 16;
+    std::deque<SavedDrawing> savedDrawings;
+    void RecordDrawing(SavedDrawing drawing);
 };
 
 }  // namespace Emulator

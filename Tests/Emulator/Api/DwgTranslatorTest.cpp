@@ -102,19 +102,30 @@ TEST_F(DwgTranslatorTest, SettingsFromAnotherMachineAreAnsweredAsTheyAreAndNothi
     EXPECT_NE(location.GetStatus(), NoError) << "not a location of this file system";
 }
 
-TEST_F(DwgTranslatorTest, SaveWritesOneClosedOutlinePerElementOfTheFrontWindow)
+TEST_F(DwgTranslatorTest, SaveWritesOneClosedOutlinePerElementTheFrontWindowShows)
 {
-    AddElement(1, "W-1");
+    AddElement(1, "W-1", API_WallID).box = API_Box3D{1.0, 0.0, 0.0, 2.0, 1.0, 3.0};
     AddElement(2, "S-1", API_SlabID).box = API_Box3D{0.0, 2.0, -0.3, 4.0, 6.0, 0.0};
     AddElement(3, "NO-3D").has3D = false;
+    // Above the ground floor's cut plane, so not in its plan; behind the section's viewer.
+    AddElement(4, "R-1", API_RoofID).box = API_Box3D{0.0, -2.0, 3.0, 4.0, -1.0, 4.0};
+    // Looking north from y = 0.5: the wall is cut, the slab lies beyond.
+    host.model.GetProject().section = Emulator::SectionMarker{API_Coord{-1.0, 0.5}, API_Coord{5.0, 0.5}};
     const std::string configuration = ConfigurationURL();
     const struct Case {
         const char* description;
         API_WindowTypeID window;
         std::vector<std::vector<double>> slabOutline;  // corners, counter-clockwise
+        std::vector<std::vector<double>> wallOutline;
     } cases[] = {
-        {"floor plan: footprints", APIWind_FloorPlanID, {{0, 2}, {4, 2}, {4, 6}, {0, 6}}},
-        {"section: outlines seen from the south", APIWind_SectionID, {{0, -0.3}, {4, -0.3}, {4, 0}, {0, 0}}},
+        {"floor plan: the slab below the cut, the wall cut",
+         APIWind_FloorPlanID,
+         {{0, 2}, {4, 2}, {4, 6}, {0, 6}},
+         {{1, 0}, {2, 0}, {2, 1}, {1, 1}}},
+        {"section: the slab beyond, the wall cut, along the line from its start",
+         APIWind_SectionID,
+         {{1, -0.3}, {5, -0.3}, {5, 0}, {1, 0}},
+         {{2, 0}, {3, 0}, {3, 3}, {2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -125,15 +136,21 @@ TEST_F(DwgTranslatorTest, SaveWritesOneClosedOutlinePerElementOfTheFrontWindow)
         const nlohmann::json drawing = ReadDxf(target);
         ASSERT_TRUE(drawing.is_object());
         EXPECT_EQ(drawing["auditErrors"], nlohmann::json::array());
-        ASSERT_EQ(drawing["polylines"].size(), 2u) << "the element without 3D information is not drawn";
+        ASSERT_EQ(drawing["polylines"].size(), 2u) << "neither the roof nor the element without 3D information";
         for (const nlohmann::json& outline : drawing["polylines"])
             EXPECT_TRUE(outline["closed"].get<bool>());
-        EXPECT_EQ(drawing["polylines"][0]["layer"], "Wall");
-        EXPECT_EQ(drawing["polylines"][1]["layer"], "Slab");
-        EXPECT_EQ(drawing["polylines"][1]["points"], nlohmann::json(c.slabOutline));
+        EXPECT_EQ(drawing["polylines"][0]["layer"], "Slab");
+        EXPECT_EQ(drawing["polylines"][0]["points"], nlohmann::json(c.slabOutline));
+        EXPECT_EQ(drawing["polylines"][0]["lineweight"], 18) << "thin";
+        EXPECT_EQ(drawing["polylines"][1]["layer"], "Wall");
+        EXPECT_EQ(drawing["polylines"][1]["points"], nlohmann::json(c.wallOutline));
+        EXPECT_EQ(drawing["polylines"][1]["lineweight"], 50) << "cut";
         ASSERT_EQ(drawing["texts"].size(), 2u);
-        EXPECT_EQ(drawing["texts"][0]["text"], "W-1");
+        EXPECT_EQ(drawing["texts"][0]["text"], "W-1") << "the cut labelled first";
         EXPECT_EQ(drawing["texts"][1]["text"], "S-1");
+        ASSERT_FALSE(host.views.savedDrawings.empty());
+        EXPECT_EQ(host.views.savedDrawings.back().format, "DXF");
+        EXPECT_EQ(host.views.savedDrawings.back().file, target);
     }
 }
 

@@ -445,3 +445,29 @@ TEST(ConsoleProgram, StateShowsThePublisherSetsTheDocumentsAndTheReportDialog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleProgram, OpensAnIfcFileWithItsStoreysAndChoosesTheFloorPlansStorey)
+{
+    const std::string house = std::string(DORNAVEL_SHARED_DATA_DIR) + "/AC20-FZK-Haus.ifc";
+    if (!std::ifstream(house))
+        GTEST_SKIP() << "the shared test house " << house << " is absent";
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const Json opened = console.Command("open-project " + house);
+    ASSERT_EQ(opened.value("ok", false), true) << opened.dump();
+    const Json storeys = console.Command("state")["state"]["storeys"];
+    ASSERT_EQ(storeys.size(), 2u) << storeys.dump();
+    EXPECT_EQ(storeys[1]["name"], "Dachgeschoss");
+
+    EXPECT_EQ(console.Command("window floorplan 1")["storey"], 1);
+    EXPECT_EQ(console.Command("state")["state"]["currentStorey"], 1);
+    EXPECT_EQ(console.Command("window floorplan Erdgeschoss")["storey"], 0) << "by its name";
+    const Json refused = console.Command("window floorplan 2");
+    EXPECT_EQ(refused.value("ok", true), false);
+    EXPECT_NE(refused.value("error", std::string()).find("no storey"), std::string::npos) << refused.dump();
+    EXPECT_EQ(console.Command("state")["state"]["currentStorey"], 0) << "a refused storey changes nothing";
+}
+
+}  // namespace

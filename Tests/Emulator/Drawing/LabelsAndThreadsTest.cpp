@@ -49,7 +49,7 @@ TEST(DrawingThreads, WritersRunOnSeveralThreadsAtOnce)
                 failures[t] += !Drawing::WriteJpeg(TwoBoxes(), Drawing::SectionView(), 320, 240, base + ".jpg");
                 failures[t] += !Drawing::WritePdf(TwoBoxes(), Drawing::FloorPlanView(),
                                                   Drawing::PdfPage{595, 842, 36, 36, 36, 36}, base + ".pdf");
-                failures[t] += !Drawing::WriteDxf(TwoBoxes(), Drawing::ViewKind::FloorPlan, base + ".dxf");
+                failures[t] += !Drawing::WriteDxf(TwoBoxes(), Drawing::FloorPlanView(), base + ".dxf");
             }
         });
     for (std::thread& thread : threads)

@@ -43,8 +43,9 @@ TEST(DrawingPictures, PlansAndSectionsShowTheBoxesWhereTheyAre)
         std::vector<Probe> probes;
     };
     const Case cases[] = {
+        // Cut below B's top, so that both boxes are cut and filled.
         {"floor plan",
-         Drawing::FloorPlanView(),
+         Drawing::FloorPlanView(0.5),
          {{200, 300, false, "inside A"},
           {600, 300, false, "inside B"},
           {400, 300, true, "the gap between A and B"},

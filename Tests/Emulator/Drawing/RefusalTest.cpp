@@ -34,7 +34,7 @@ std::vector<NamedWriter> AllWriters(const Drawing::Scene& scene, const Drawing::
         {"PDF", [=](const std::string& path) { return Drawing::WritePdf(scene, view, A4, path); }},
     };
     if (view.kind != Drawing::ViewKind::Model3D)
-        writers.push_back({"DXF", [=](const std::string& path) { return Drawing::WriteDxf(scene, view.kind, path); }});
+        writers.push_back({"DXF", [=](const std::string& path) { return Drawing::WriteDxf(scene, view, path); }});
     return writers;
 }
 
@@ -107,10 +107,11 @@ TEST(DrawingRefusals, UnusableScenesAndCameras)
         for (const NamedWriter& writer : AllWriters(c.scene, c.view))
             ExpectRefused(writer, c.expected);
     }
-    ExpectRefused(
-        {"DXF of a 3D view",
-         [](const std::string& path) { return Drawing::WriteDxf(TwoBoxes(), Drawing::ViewKind::Model3D, path); }},
-        DrawError::BadView);
+    ExpectRefused({"DXF of a 3D view",
+                   [](const std::string& path) {
+                       return Drawing::WriteDxf(TwoBoxes(), Drawing::ModelView(Drawing::Camera()), path);
+                   }},
+                  DrawError::BadView);
 }
 
 TEST(DrawingRefusals, UnusablePictureAndPageSizes)

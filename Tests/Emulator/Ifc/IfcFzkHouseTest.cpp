@@ -113,3 +113,29 @@ TEST_F(IfcFzkHouse, GivesEveryElementASolidBoxInsideTheHouse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IfcFzkHouse, HasItsTwoStoreysAndEveryProductInItsStorey)
+{
+    ASSERT_EQ(model.storeys.size(), 2u);
+    EXPECT_EQ(model.storeys[0].name, "Erdgeschoss");
+    EXPECT_NEAR(model.storeys[0].elevation, 0.0, 1e-9);
+    EXPECT_EQ(model.storeys[1].name, "Dachgeschoss");
+    EXPECT_NEAR(model.storeys[1].elevation, 2.7, 1e-9);
+    std::map<std::string, std::set<std::size_t>> storeysOfType;
+    std::size_t inNone = 0;
+    for (const Emulator::Ifc::Product& product : model.products) {
+        if (product.storey)
+            storeysOfType[product.entity].insert(*product.storey);
+        else
+            ++inNone;
+    }
+    EXPECT_EQ(inNone, 0u) << "every product is in a storey, directly, through its space or as a part";
+    // The 42 rafters are the upper storey's; the ground floor's doors its own.
+    EXPECT_EQ(storeysOfType["IfcMember"], std::set<std::size_t>{1});
+    EXPECT_EQ(storeysOfType["IfcDoor"], std::set<std::size_t>{0});
+    EXPECT_EQ(storeysOfType["IfcSpace"], (std::set<std::size_t>{0, 1}));
+}
+
+}  // namespace
