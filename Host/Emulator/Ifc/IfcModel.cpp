@@ -157,7 +157,7 @@ bool TypedPropertyValue(const std::string& type, const GivenValue& given, Proper
         break;
     case ValueForm::Real: {
         if (integer == nullptr && real == nullptr) {
-            *why = "a " + result.type + " is a number";
+            *why = result.type + " takes a number";
             return false;
         }
         const double number = integer != nullptr ? double(*integer) : *real;
@@ -175,13 +175,13 @@ bool TypedPropertyValue(const std::string& type, const GivenValue& given, Proper
         } else if (real != nullptr && std::isfinite(*real) && std::trunc(*real) == *real && std::abs(*real) < 9.0e18) {
             result.value = std::int64_t(*real);
         } else {
-            *why = "a " + result.type + " is a whole number";
+            *why = result.type + " takes a whole number";
             return false;
         }
         break;
     case ValueForm::Boolean:
         if (boolean == nullptr) {
-            *why = "a " + result.type + " is true or false";
+            *why = result.type + " takes true or false";
             return false;
         }
         result.value = *boolean;
