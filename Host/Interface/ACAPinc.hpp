@@ -87,6 +87,13 @@ ACAPI_EXPORT GSErrCode ACAPI_Element_Select(const GS::Array<API_Neig>& selNeigs,
 ACAPI_EXPORT GSErrCode ACAPI_Element_DeselectAll();
 ACAPI_EXPORT GSErrCode ACAPI_Element_GetIFCIdentifier(const API_Guid& elementGuid, API_Guid& archicadIFCID,
                                                       API_Guid& externalIFCID);
+// Reads what of the element its main record does not hold (`mask`: APIMemoMask_*): the polygon of a
+// polygon element, nothing for the others. `memo` is emptied first; its handles are the caller's,
+// released with ACAPI_DisposeElemMemo.
+ACAPI_EXPORT GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo,
+                                             UInt64 mask = APIMemoMask_All);
+// Releases the memo's handles and empties it.
+ACAPI_EXPORT GSErrCode ACAPI_DisposeElemMemo(API_ElementMemo* memo);
 ACAPI_EXPORT GSErrCode ACAPI_Element_GetElemListByIFCIdentifier(API_ElemTypeID typeID, const API_Guid& ifcId,
                                                                 GS::Array<API_Guid>* elemList);
 ACAPI_EXPORT GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS::Array<API_Neig>* selNeigs,
@@ -94,8 +101,11 @@ ACAPI_EXPORT GSErrCode ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GS:
                                            Int32 relativePosToMarquee = 0);
 
 // ---- creating elements, and undo --------------------------------------------------------------
-// Creates an element from its main record (and memo, may be null); the record's header receives
-// the new element's GUID. Only inside an undoable command.
+// Creates an element from its main record and its memo; the record's header receives the new
+// element's GUID. A polygon element (slab, roof, zone) needs its polygon: the memo's coordinates
+// and ring ends as the record's `poly` counts them, else APIERR_BADPARS, or APIERR_IRREGULARPOLY
+// for a polygon that is not one. Other elements need no memo (may be null). Only inside an
+// undoable command.
 ACAPI_EXPORT GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo);
 // Runs `command` as one step of the host's undo history titled `undoString`. When the command
 // answers an error, what it changed is undone and the step is not recorded.

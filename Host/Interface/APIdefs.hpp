@@ -16,6 +16,7 @@ constexpr GSErrCode APIERR_NO3D = -2130313179;
 constexpr GSErrCode APIERR_MEMFULL = -2130313214;
 constexpr GSErrCode APIERR_BADNAME = -2130313195;
 constexpr GSErrCode APIERR_NEEDSUNDOSCOPE = -2130313083;
+constexpr GSErrCode APIERR_IRREGULARPOLY = -2130313160;
 constexpr GSErrCode APIERR_MODULNOTINSTALLED = -2130313149;
 constexpr GSErrCode APIERR_MODULCMDNOTSUPPORTED = -2130313147;
 
@@ -260,17 +261,33 @@ struct API_ElemGeometry {
     API_Box3D box;
 };
 
+// The polygon of a polygon element (slab, roof, zone) as its main record counts it; the points
+// are in the element's memo (API_ElementMemo). The emulated host keeps one outline of straight
+// edges: one ring, no arcs.
+struct API_Polygon {
+    Int32 nCoords = 0;    // points in the memo's `coords`, the outline's first point repeated at its end
+    Int32 nSubPolys = 0;  // rings in the memo's `pends`: 1, the outline
+    Int32 nArcs = 0;      // curved edges: 0
+};
+
 // An element's main record. ACAPI_Element_Get fills it; ACAPI_Element_Create makes a new element
 // of its type and geometry (the header's GUID is then the new element's).
 struct API_Element {
     API_Elem_Head header;
     API_ElemGeometry geometry;
+    API_Polygon poly;  // polygon elements only (slab, roof, zone); zero for the others
 };
 
-// Data of an element beyond its main record; the emulated host keeps none.
+// Data of an element beyond its main record: a polygon element's polygon. Both handles are host
+// memory handles of the memo's owner, released with ACAPI_DisposeElemMemo.
 struct API_ElementMemo {
-    GSHandle params = nullptr;
+    API_Coord** coords = nullptr;  // poly.nCoords + 1 points; [0] is not used, [1] .. [nCoords] the outline
+    Int32** pends = nullptr;       // poly.nSubPolys + 1 indices into coords: [0] = 0, [i] the last point of ring i
 };
+
+// What ACAPI_Element_GetMemo reads.
+constexpr UInt64 APIMemoMask_Polygon = 0x0000000000000001ull;
+constexpr UInt64 APIMemoMask_All = 0xFFFFFFFFFFFFFFFFull;
 
 struct API_ElemInfo3D {
     API_Box3D bounds;

@@ -35,7 +35,37 @@ async function main() {
             type: typeName,
             name: line.Name ? line.Name.value : null,
             box: null,
+            propertySets: {},
         });
+    }
+
+    // The value a property holds, with the IFC type web-ifc read it as.
+    const valueOf = (property) => {
+        const held = property.NominalValue || property.SetPointValue ||
+            (property.ListValues && property.ListValues[0]) ||
+            (property.EnumerationValues && property.EnumerationValues[0]);
+        return held ? {type: held.name || null, value: held.value} : {type: null, value: null};
+    };
+    const relations = api.GetLineIDsWithType(model, WebIFC.IFCRELDEFINESBYPROPERTIES);
+    for (let i = 0; i < relations.size(); i++) {
+        const relation = api.GetLine(model, relations.get(i));
+        const definition = relation.RelatingPropertyDefinition;
+        if (!definition || api.GetLineType(model, definition.value) !== WebIFC.IFCPROPERTYSET)
+            continue;
+        const set = api.GetLine(model, definition.value);
+        const properties = {};
+        for (const reference of set.HasProperties || []) {
+            const property = api.GetLine(model, reference.value);
+            properties[property.Name.value] = {
+                kind: api.GetNameFromTypeCode(api.GetLineType(model, reference.value)),
+                ...valueOf(property),
+            };
+        }
+        for (const object of relation.RelatedObjects || []) {
+            const product = products.get(object.value);
+            if (product)
+                product.propertySets[set.Name.value] = properties;
+        }
     }
 
     // web-ifc hands geometry over Y-up, as WebGL wants it: (x, y, z) of the file is (x, z, -y).

@@ -1,5 +1,7 @@
-// Elements and the selection: lists, filters, headers, 3D information, IFC identifiers.
+// Elements and the selection: lists, filters, headers, memos, 3D information, IFC identifiers.
 #include "Api/Dispatch.hpp"
+
+#include "ACAPinc.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -30,8 +32,16 @@ GSErrCode FillHeader(Host& host, API_Elem_Head* header)
         return APIERR_BADID;
     header->typeID = element->type;
     header->floorInd = 0;
-    header->hasMemo = false;
+    // Of what a memo holds the emulated host keeps polygons only.
+    header->hasMemo = !Emulator::PolygonOf(*element).empty();
     return NoError;
+}
+
+// A new host memory handle of `count` records of T, or null.
+template <typename T>
+T** NewHandle(std::size_t count)
+{
+    return reinterpret_cast<T**>(BMAllocateHandle(Int32(sizeof(T) * count), ALLOCATE_CLEAR, 0));
 }
 
 // The first GUIDs and their count: the log keeps no more of a long list, unless it keeps everything.
@@ -95,6 +105,53 @@ GSErrCode ACAPI_Element_Get(API_Element* element, UInt32 mask)
     const Emulator::Element* found = host.model.FindElement(element->header.guid);
     element->geometry.hasBody = found->has3D;
     element->geometry.box = found->has3D ? found->box : API_Box3D();
+    element->poly = API_Polygon();
+    const std::size_t points = Emulator::PolygonOf(*found).size();
+    if (points > 0)
+        element->poly = API_Polygon{Int32(points + 1), 1, 0};
+    return NoError;
+}
+
+GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, UInt64 mask)
+{
+    Host& host = Host::Get();
+    if (GSErrCode err = host.Enter("ACAPI_Element_GetMemo", Emulator::GuidText(guid) + ", " + std::to_string(mask)))
+        return err;
+    if (memo == nullptr)
+        return APIERR_BADPARS;
+    *memo = API_ElementMemo();
+    const Emulator::Element* element = host.model.FindElement(guid);
+    if (element == nullptr)
+        return APIERR_BADID;
+    const std::vector<API_Coord> outline = Emulator::PolygonOf(*element);
+    if ((mask & APIMemoMask_Polygon) == 0 || outline.empty())
+        return NoError;
+    // As the host hands polygons out: from index 1, the first point repeated at the end.
+    const std::size_t nCoords = outline.size() + 1;
+    memo->coords = NewHandle<API_Coord>(nCoords + 1);
+    memo->pends = NewHandle<Int32>(2);
+    if (memo->coords == nullptr || memo->pends == nullptr) {
+        ACAPI_DisposeElemMemo(memo);
+        return APIERR_MEMFULL;
+    }
+    std::copy(outline.begin(), outline.end(), *memo->coords + 1);
+    (*memo->coords)[nCoords] = outline.front();
+    (*memo->pends)[0] = 0;
+    (*memo->pends)[1] = Int32(nCoords);
+    return NoError;
+}
+
+GSErrCode ACAPI_DisposeElemMemo(API_ElementMemo* memo)
+{
+    if (GSErrCode err = Host::Get().Enter("ACAPI_DisposeElemMemo"))
+        return err;
+    if (memo == nullptr)
+        return APIERR_BADPARS;
+    for (GSHandle handle : {reinterpret_cast<GSHandle>(memo->coords), reinterpret_cast<GSHandle>(memo->pends)}) {
+        if (handle != nullptr)
+            BMKillHandle(&handle);
+    }
+    *memo = API_ElementMemo();
     return NoError;
 }
 

@@ -7,7 +7,7 @@ namespace Emulator {
 
 namespace {
 
-constexpr const char* PropertyMappingPresetType = "PropertyMappingExportPreset";
+constexpr const char* PropertyMappingPresetType = IfcAddOnState::PropertyMappingPresetType;
 
 const ModuleParameter* Parameter(const ParameterList* list, const char* name, API_MDCLParTypeID type)
 {
@@ -65,7 +65,9 @@ GSErrCode CreatePreset(Host& host, ParameterList* list, GSPtr)
     // A name is used once per type: an existing preset must be removed first.
     if (host.ifcAddOn.FindPreset(type, name) != nullptr)
         return APIERR_BADNAME;
-    host.ifcAddOn.presets.push_back(IfcPreset{type, name, {}});
+    // A new preset belongs to the IFC add-on's default export translator, the first it lists.
+    const std::vector<API_IFCTranslatorIdentifier>& translators = host.ifcAddOn.exportTranslators;
+    host.ifcAddOn.presets.push_back(IfcPreset{type, name, {}, translators.empty() ? APINULLGuid : translators[0].guid});
     return NoError;
 }
 

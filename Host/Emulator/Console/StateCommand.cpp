@@ -2,6 +2,7 @@
 #include "ConsoleRegistry.hpp"
 
 #include <utility>
+#include <variant>
 
 namespace Console {
 
@@ -148,6 +149,25 @@ Json Box(const API_Box3D& box)
     return {box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax};
 }
 
+// A polygon element's "polygon" ([[x, y], ...]) and the element's "properties" (by definition
+// GUID), when it has them.
+void AddPolygonAndProperties(const Emulator::Element& element, Json& listed)
+{
+    const std::vector<API_Coord> polygon = Emulator::PolygonOf(element);
+    if (!polygon.empty()) {
+        Json points = Json::array();
+        for (const API_Coord& point : polygon)
+            points.push_back({point.x, point.y});
+        listed["polygon"] = points;
+    }
+    if (!element.properties.empty()) {
+        Json properties = Json::object();
+        for (const auto& [guid, value] : element.properties)
+            std::visit([&](const auto& v) { properties[Text(APIGuidToString(guid))] = v; }, value);
+        listed["properties"] = properties;
+    }
+}
+
 Json ProjectState(const Emulator::Project& project)
 {
     const std::vector<Emulator::Storey> storeys = Emulator::StoreysOf(project);
@@ -161,12 +181,14 @@ Json ProjectState(const Emulator::Project& project)
                        {"id", Text(element.id)}};
         listed["box"] = element.has3D ? Box(element.box) : Json(nullptr);
         listed["storey"] = Emulator::HomeStorey(storeys, element);
+        AddPolygonAndProperties(element, listed);
         elements.push_back(listed);
     }
     return {{"name", Text(project.name)},
             {"untitled", project.untitled},
             {"elementCount", project.elements.size()},
-            {"elements", elements}};
+            {"elements", elements},
+            {"ifcPassedOver", Strings(project.ifcPassedOver)}};
 }
 
 Json Storeys(const Emulator::Project& project)

@@ -1,10 +1,12 @@
 // Boxes from IFC++'s geometry converter (Carve), product by product: each product's meshes are
 // made, measured in the project's coordinates and let go before the next, so memory holds one
-// product's geometry at a time.
+// product's geometry at a time. Footprints from the profiles of extruded bodies.
 #include "IfcGeometry.hpp"
 
 #include "IfcPlusPlus.hpp"
 
+#include <ifcpp/IFC4/include/IfcDirection.h>
+#include <ifcpp/IFC4/include/IfcExtrudedAreaSolid.h>
 #include <ifcpp/IFC4/include/IfcLabel.h>
 #include <ifcpp/IFC4/include/IfcProduct.h>
 #include <ifcpp/IFC4/include/IfcProductRepresentation.h>
@@ -12,6 +14,7 @@
 #include <ifcpp/geometry/Carve/GeometryConverter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace Emulator::Ifc {
@@ -99,8 +102,85 @@ void ConvertRepresentation(RepresentationConverter& converter, const shared_ptr<
     }
 }
 
+// The body's one extruded solid; null when the body is anything else.
+shared_ptr<IfcExtrudedAreaSolid> OneExtrusion(const shared_ptr<IfcProduct>& product)
+{
+    shared_ptr<IfcExtrudedAreaSolid> solid;
+    if (!product->m_Representation)
+        return solid;
+    for (const shared_ptr<IfcRepresentation>& representation : product->m_Representation->m_Representations) {
+        if (!representation || !IsBody(representation))
+            continue;
+        for (const shared_ptr<IfcRepresentationItem>& item : representation->m_Items) {
+            shared_ptr<IfcExtrudedAreaSolid> extrusion = dynamic_pointer_cast<IfcExtrudedAreaSolid>(item);
+            if (!extrusion || solid)
+                return nullptr;
+            solid = extrusion;
+        }
+    }
+    return solid;
+}
+
+// Twice the area the outline encloses, by its sign its sense.
+double TwiceArea(const std::vector<Point2D>& outline)
+{
+    double area = 0.0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Point2D& a = outline[i];
+        const Point2D& b = outline[(i + 1) % outline.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area;
+}
+
+// The plan outline of a body that is one solid extruded vertically: its profile's outer loop in
+// the project's coordinates (seen from above a vertical extrusion covers its profile's plan).
+std::vector<Point2D> Footprint(RepresentationConverter& representations, const shared_ptr<IfcProduct>& product,
+                               const carve::math::Matrix& matrix)
+{
+    shared_ptr<IfcExtrudedAreaSolid> solid = OneExtrusion(product);
+    if (!solid || !solid->m_SweptArea || !solid->m_ExtrudedDirection ||
+        solid->m_ExtrudedDirection->m_DirectionRatios.size() != 3)
+        return {};
+    carve::math::Matrix placed = matrix;
+    if (solid->m_Position) {
+        shared_ptr<TransformData> position;
+        representations.getPlacementConverter()->convertIfcAxis2Placement3D(solid->m_Position, position);
+        if (position)
+            placed = matrix * position->m_matrix;
+    }
+    double ratios[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const shared_ptr<IfcReal>& ratio = solid->m_ExtrudedDirection->m_DirectionRatios[i];
+        if (!ratio)
+            return {};
+        ratios[i] = ratio->m_value;
+    }
+    const carve::geom::vector<3> origin = placed * carve::geom::VECTOR(0.0, 0.0, 0.0);
+    const carve::geom::vector<3> direction = placed * carve::geom::VECTOR(ratios[0], ratios[1], ratios[2]) - origin;
+    if (!(std::abs(direction.z) > 0.0) || std::hypot(direction.x, direction.y) > 1e-9 * std::abs(direction.z))
+        return {};
+
+    shared_ptr<ProfileConverter> profile = representations.getProfileCache()->getProfileConverter(solid->m_SweptArea);
+    if (!profile || profile->getCoordinates().empty())
+        return {};
+    std::vector<Point2D> outline;
+    for (const carve::geom::vector<2>& point : profile->getCoordinates().front()) {
+        const carve::geom::vector<3> world = placed * carve::geom::VECTOR(point.x, point.y, 0.0);
+        const Point2D planned{world.x, world.y};
+        if (!outline.empty() && outline.back().x == planned.x && outline.back().y == planned.y)
+            continue;
+        outline.push_back(planned);
+    }
+    if (outline.size() > 1 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+        outline.pop_back();
+    if (outline.size() < 3 || TwiceArea(outline) == 0.0)
+        return {};
+    return outline;
+}
+
 std::optional<Box> ProductBox(GeometryConverter& converter, const shared_ptr<IfcProduct>& product,
-                              MessageCollector& messages)
+                              MessageCollector& messages, std::vector<Point2D>* footprint)
 {
     RepresentationConverter& representations = *converter.getRepresentationConverter();
     shared_ptr<ProductShapeData> shape = std::make_shared<ProductShapeData>(product->m_entity_id);
@@ -111,6 +191,15 @@ std::optional<Box> ProductBox(GeometryConverter& converter, const shared_ptr<Ifc
                                                                            false);
     }
     const carve::math::Matrix matrix = shape->getTransform();
+    try {
+        *footprint = Footprint(representations, product, matrix);
+    } catch (const BuildingException& e) {
+        messages.Add(product->m_entity_id, e.what());
+    } catch (const carve::exception& e) {
+        messages.Add(product->m_entity_id, e.str());
+    } catch (const std::exception& e) {
+        messages.Add(product->m_entity_id, e.what());
+    }
 
     BoxBuilder body;
     BoxBuilder other;
@@ -135,9 +224,9 @@ std::optional<Box> ProductBox(GeometryConverter& converter, const shared_ptr<Ifc
 
 }  // namespace
 
-std::vector<std::optional<Box>> ComputeBoxes(shared_ptr<BuildingModel> model,
-                                             const std::vector<shared_ptr<IfcProduct>>& products,
-                                             std::vector<std::string>* warnings)
+std::vector<ProductShape> ComputeShapes(shared_ptr<BuildingModel> model,
+                                        const std::vector<shared_ptr<IfcProduct>>& products,
+                                        std::vector<std::string>* warnings)
 {
     GeometryConverter converter(model);
     MessageCollector messages(warnings);
@@ -148,20 +237,19 @@ std::vector<std::optional<Box>> ComputeBoxes(shared_ptr<BuildingModel> model,
         metresPerUnit = model->getUnitConverter()->getLengthInMeterFactor();
     carve::setEpsilon(1.5e-05 * metresPerUnit);
 
-    std::vector<std::optional<Box>> boxes;
-    boxes.reserve(products.size());
-    for (const shared_ptr<IfcProduct>& product : products) {
+    std::vector<ProductShape> shapes(products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) {
         try {
-            boxes.push_back(ProductBox(converter, product, messages));
+            shapes[i].box = ProductBox(converter, products[i], messages, &shapes[i].footprint);
         } catch (const std::exception& e) {
             // The placement itself could not be read.
-            boxes.push_back(std::nullopt);
-            messages.Add(product->m_entity_id, e.what());
+            shapes[i] = ProductShape();
+            messages.Add(products[i]->m_entity_id, e.what());
         }
     }
     converter.clearInputCache();
     messages.Close();
-    return boxes;
+    return shapes;
 }
 
 }  // namespace Emulator::Ifc

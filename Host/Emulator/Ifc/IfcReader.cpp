@@ -1,6 +1,9 @@
-// Reading IFC files: the library's own pass over the text checks the structure and the schema and
+// Reading IFC files: the library's own pass over the text checks the structure and the schema,
 // takes the GlobalIds and names (IFC++ mishandles escaped and non-ASCII strings and loads a
-// truncated file without a word); IFC++ then reads the entities and converts the geometry.
+// truncated file without a word), passes over the entities that cannot be read (IFC++ would stop
+// reading at some, losing the rest of the file without a word) and measures how deep references
+// nest (IFC++ follows placements by recursion); IFC++ then reads the entities and converts the
+// geometry.
 #include "IfcReader.hpp"
 
 #include "IfcGeometry.hpp"
@@ -8,6 +11,7 @@
 #include "IfcStoreys.hpp"
 #include "StepText.hpp"
 
+#include <ifcpp/IFC4/EntityFactory.h>
 #include <ifcpp/IFC4/include/IfcElement.h>
 #include <ifcpp/IFC4/include/IfcFeatureElement.h>
 #include <ifcpp/IFC4/include/IfcGloballyUniqueId.h>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unordered_map>
 
 namespace Emulator::Ifc {
@@ -59,6 +64,50 @@ std::string Upper(std::string text)
             c = char(c - 'a' + 'A');
     }
     return text;
+}
+
+// Whether IFC++ has the entity type, asked once per type.
+class KnownTypes {
+public:
+    bool Has(std::string_view type)
+    {
+        const auto found = known.find(std::string(type));
+        if (found != known.end())
+            return found->second;
+        const std::unique_ptr<BuildingEntity> entity(EntityFactory::createEntityObject(std::string(type)));
+        return known[std::string(type)] = entity != nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, bool> known;
+};
+
+// What the library's pass found: the instances' texts, what cannot be read, how deep references go.
+struct ScanResult {
+    RootTexts texts;
+    std::size_t readable = 0;
+    std::vector<std::string> passedOver;
+    std::vector<std::string_view> blanked;  // statements IFC++ is not to see
+    StepReferenceDepth depth;
+};
+
+std::string Named(long id, std::size_t line, const std::string& reason)
+{
+    return (id > 0 ? "#" + std::to_string(id) + " at line " : std::string("line ")) + std::to_string(line) + ": " +
+           reason;
+}
+
+// The statements IFC++ is not to see become white space; line ends stay, so IFC++'s messages and
+// the library's name the same lines.
+void Blank(std::string& text, const std::vector<std::string_view>& statements)
+{
+    for (std::string_view statement : statements) {
+        const std::size_t start = std::size_t(statement.data() - text.data());
+        for (std::size_t i = start; i < start + statement.size(); ++i) {
+            if (text[i] != '\n' && text[i] != '\r')
+                text[i] = ' ';
+        }
+    }
 }
 
 bool IsReadProduct(const shared_ptr<IfcProduct>& product)
@@ -107,11 +156,32 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
     // A byte-order mark is not part of a STEP file; some writers put one in front of it.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
-    RootTexts texts;
+    ScanResult scan;
+    KnownTypes known;
+    std::vector<long> references;
+    auto onInstance = [&](const StepInstance& instance) {
+        if (!instance.complex && !known.Has(instance.type)) {
+            scan.passedOver.push_back(
+                Named(instance.id, instance.line, std::string(instance.type) + " is no entity of the schemas read"));
+            scan.blanked.push_back(instance.statement);
+            return;
+        }
+        ++scan.readable;
+        if (!instance.complex)
+            KeepRootText(instance, scan.texts);
+        references.clear();
+        CollectStepReferences(instance.arguments, &references);
+        scan.depth.Add(instance.id, references);
+    };
+    auto onUnreadable = [&scan](const StepUnreadable& unreadable) {
+        scan.passedOver.push_back(Named(unreadable.id, unreadable.line, unreadable.reason));
+        scan.blanked.push_back(unreadable.statement);
+    };
     std::string schema;
-    if (!ScanStepFile(
-            text, &schema, [&texts](const StepInstance& instance) { KeepRootText(instance, texts); }, error))
+    if (!ScanStepFile(text, &schema, onInstance, error, onUnreadable))
         return false;
+    r.passedOver = scan.passedOver;
+    RootTexts& texts = scan.texts;
     r.schema = Upper(schema);
     if (r.schema.empty()) {
         *error = "not an IFC file: its header names no schema";
@@ -121,6 +191,23 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
         *error = "unknown IFC schema \"" + schema + "\": IFC4 and IFC2X3 files can be opened";
         return false;
     }
+    if (scan.readable == 0 && !scan.passedOver.empty()) {
+        *error = "no entity of the file can be read (" + std::to_string(scan.passedOver.size()) +
+                 " passed over, the first " + scan.passedOver.front() + ")";
+        return false;
+    }
+    long deepest = 0;
+    r.referenceDepth = scan.depth.Longest(&deepest);
+    if (r.referenceDepth > MaxReferenceDepth) {
+        *error = "the file's references nest " + std::to_string(r.referenceDepth) + " instances deep (from #" +
+                 std::to_string(deepest) + "): the reader follows chains of at most " +
+                 std::to_string(MaxReferenceDepth);
+        return false;
+    }
+    Blank(text, scan.blanked);
+    // Only the texts are needed from here on.
+    scan.blanked = std::vector<std::string_view>();
+    scan.depth = StepReferenceDepth();
 
     std::lock_guard<std::mutex> lock(IfcPlusPlusReadLock());
     shared_ptr<BuildingModel> building = std::make_shared<BuildingModel>();
@@ -153,7 +240,7 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
         return false;
     }
 
-    const std::vector<std::optional<Box>> boxes = ComputeBoxes(building, products, &r.warnings);
+    const std::vector<ProductShape> shapes = ComputeShapes(building, products, &r.warnings);
 
     Model result;
     auto textOf = [&texts](const shared_ptr<IfcRoot>& root) {
@@ -176,7 +263,8 @@ bool ReadIfcText(std::string text, Model* model, std::string* error, ReadReport*
         product.globalId = std::move(productText.globalId);
         product.entity = products[i]->className();
         product.name = std::move(productText.name);
-        product.box = boxes[i];
+        product.box = shapes[i].box;
+        product.footprint = shapes[i].footprint;
         result.products.push_back(std::move(product));
     }
     ReadStoreys(

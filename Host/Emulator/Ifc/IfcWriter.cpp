@@ -8,6 +8,7 @@
 #include "StepText.hpp"
 
 #include <ifcpp/IFC4/EntityFactory.h>
+#include <ifcpp/IFC4/include/IfcArbitraryClosedProfileDef.h>
 #include <ifcpp/IFC4/include/IfcAxis2Placement3D.h>
 #include <ifcpp/IFC4/include/IfcBuilding.h>
 #include <ifcpp/IFC4/include/IfcBuildingStorey.h>
@@ -41,6 +42,8 @@
 #include <ifcpp/IFC4/include/IfcUnitEnum.h>
 #include <ifcpp/IFC4/include/IfcVirtualElement.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -173,6 +176,73 @@ bool IsFinite(const Box& box)
 {
     return std::isfinite(box.xMin) && std::isfinite(box.yMin) && std::isfinite(box.zMin) && std::isfinite(box.xMax) &&
            std::isfinite(box.yMax) && std::isfinite(box.zMax);
+}
+
+// A STEP real: fifteen significant digits, the decimal point always there ("3.", "1.E-05").
+std::string StepReal(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15G", value);
+    std::string real = text;
+    if (real.find('.') == std::string::npos) {
+        const std::size_t exponent = real.find('E');
+        real.insert(exponent == std::string::npos ? real.size() : exponent, ".");
+    }
+    return real;
+}
+
+std::string TypedValueText(const PropertyValue& value)
+{
+    std::string argument;
+    if (const auto* text = std::get_if<std::string>(&value.value))
+        argument = EncodeStepString(*text);
+    else if (const auto* real = std::get_if<double>(&value.value))
+        argument = StepReal(*real);
+    else if (const auto* integer = std::get_if<std::int64_t>(&value.value))
+        argument = std::to_string(*integer);
+    else
+        argument = std::get<bool>(value.value) ? ".T." : ".F.";
+    return Upper(value.type) + "(" + argument + ")";
+}
+
+// Why the product's footprint cannot be written: fewer than 3 points, a point that is not finite,
+// no box to give its heights, or a point outside the box's footprint; empty when it can.
+std::string FootprintFault(const Product& product)
+{
+    if (product.footprint.empty())
+        return std::string();
+    if (!product.box)
+        return "a footprint needs the box that gives its heights";
+    if (product.footprint.size() < 3)
+        return "a footprint needs at least 3 points";
+    const Box& box = *product.box;
+    const double tolerance =
+        1e-9 * std::max({1.0, std::abs(box.xMin), std::abs(box.xMax), std::abs(box.yMin), std::abs(box.yMax)});
+    for (const Point2D& point : product.footprint) {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y))
+            return "a point of the footprint is not a number";
+        if (point.x < box.xMin - tolerance || point.x > box.xMax + tolerance || point.y < box.yMin - tolerance ||
+            point.y > box.yMax + tolerance)
+            return "the footprint leaves the box";
+    }
+    return std::string();
+}
+
+std::string PropertySetFault(const Product& product)
+{
+    for (const PropertySet& set : product.propertySets) {
+        if (set.name.empty())
+            return "a property set without a name";
+        if (set.properties.empty())
+            return "property set \"" + set.name + "\" holds no property";
+        for (const Property& property : set.properties) {
+            if (property.name.empty())
+                return "property set \"" + set.name + "\" holds a property without a name";
+            if (!IsTypedPropertyValue(property.value))
+                return "property \"" + property.name + "\" has no value of type \"" + property.value.type + "\"";
+        }
+    }
+    return std::string();
 }
 
 // Entities that IFC4 declares abstract: IFC++ would write them, but no reader could take them.
@@ -319,7 +389,7 @@ struct IfcWriter::State {
     // The product's shape: its box as a rectangle extruded upwards from the placement, which is
     // the middle of the box's bottom face. A box that is flat in some direction has no volume to
     // extrude: its diagonal, as a line, spans it; a box that is a point is its placement alone.
-    shared_ptr<IfcProductDefinitionShape> Shape(const Box& box)
+    shared_ptr<IfcProductDefinitionShape> Shape(const Box& box, const std::vector<Point2D>& footprint)
     {
         const double dx = box.xMax - box.xMin;
         const double dy = box.yMax - box.yMin;
@@ -329,11 +399,9 @@ struct IfcWriter::State {
         shared_ptr<IfcRepresentationItem> item;
         const wchar_t* type = nullptr;
         if (dx > 0.0 && dy > 0.0 && dz > 0.0) {
-            shared_ptr<IfcRectangleProfileDef> profile = New<IfcRectangleProfileDef>();
-            profile->m_ProfileType = std::make_shared<IfcProfileTypeEnum>(IfcProfileTypeEnum::ENUM_AREA);
-            profile->m_XDim = std::make_shared<IfcPositiveLengthMeasure>(dx);
-            profile->m_YDim = std::make_shared<IfcPositiveLengthMeasure>(dy);
-            Write(*profile);
+            shared_ptr<IfcProfileDef> profile =
+                footprint.empty() ? Rectangle(dx, dy)
+                                  : Outline(footprint, (box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
             shared_ptr<IfcExtrudedAreaSolid> solid = New<IfcExtrudedAreaSolid>();
             solid->m_SweptArea = profile;
             solid->m_ExtrudedDirection = up;
@@ -362,6 +430,70 @@ struct IfcWriter::State {
         shape->m_Representations.push_back(representation);
         Write(*shape);
         return shape;
+    }
+
+    shared_ptr<IfcProfileDef> Rectangle(double dx, double dy)
+    {
+        shared_ptr<IfcRectangleProfileDef> profile = New<IfcRectangleProfileDef>();
+        profile->m_ProfileType = std::make_shared<IfcProfileTypeEnum>(IfcProfileTypeEnum::ENUM_AREA);
+        profile->m_XDim = std::make_shared<IfcPositiveLengthMeasure>(dx);
+        profile->m_YDim = std::make_shared<IfcPositiveLengthMeasure>(dy);
+        Write(*profile);
+        return profile;
+    }
+
+    // The footprint as a closed polyline around the placement at (x, y).
+    shared_ptr<IfcProfileDef> Outline(const std::vector<Point2D>& footprint, double x, double y)
+    {
+        shared_ptr<IfcPolyline> outline = New<IfcPolyline>();
+        for (const Point2D& point : footprint) {
+            shared_ptr<IfcCartesianPoint> corner = New<IfcCartesianPoint>();
+            corner->m_Coordinates = {std::make_shared<IfcLengthMeasure>(point.x - x),
+                                     std::make_shared<IfcLengthMeasure>(point.y - y)};
+            Write(*corner);
+            outline->m_Points.push_back(corner);
+        }
+        outline->m_Points.push_back(outline->m_Points.front());
+        Write(*outline);
+        shared_ptr<IfcArbitraryClosedProfileDef> profile = New<IfcArbitraryClosedProfileDef>();
+        profile->m_ProfileType = std::make_shared<IfcProfileTypeEnum>(IfcProfileTypeEnum::ENUM_AREA);
+        profile->m_OuterCurve = outline;
+        Write(*profile);
+        return profile;
+    }
+
+    // Each property set of the product with its relation to it, after the product's own line.
+    void WritePropertySets(int productId, const std::vector<PropertySet>& sets)
+    {
+        for (const PropertySet& set : sets) {
+            std::string properties;
+            for (const Property& property : set.properties) {
+                const int id = nextId++;
+                const std::string name = EncodeStepString(property.name);
+                const std::string value = TypedValueText(property.value);
+                file << "#" << id << "= ";
+                switch (property.kind) {
+                case PropertyKind::SingleValue:
+                    file << "IFCPROPERTYSINGLEVALUE(" << name << ",$," << value << ",$);\n";
+                    break;
+                case PropertyKind::ListValue:
+                    file << "IFCPROPERTYLISTVALUE(" << name << ",$,(" << value << "),$);\n";
+                    break;
+                case PropertyKind::BoundedValue:
+                    file << "IFCPROPERTYBOUNDEDVALUE(" << name << ",$,$,$,$," << value << ");\n";
+                    break;
+                case PropertyKind::EnumeratedValue:
+                    file << "IFCPROPERTYENUMERATEDVALUE(" << name << ",$,(" << value << "),$);\n";
+                    break;
+                }
+                properties += (properties.empty() ? "#" : ",#") + std::to_string(id);
+            }
+            const int setId = nextId++;
+            file << "#" << setId << "= IFCPROPERTYSET('" << WideToUtf8(NextDerivedId()->m_value) << "',$,"
+                 << EncodeStepString(set.name) << ",$,(" << properties << "));\n";
+            file << "#" << nextId++ << "= IFCRELDEFINESBYPROPERTIES('" << WideToUtf8(NextDerivedId()->m_value)
+                 << "',$,$,$,(#" << productId << "),#" << setId << ");\n";
+        }
     }
 
     bool Fail(std::string* error, const std::string& reason)
@@ -513,6 +645,10 @@ bool IfcWriter::Add(const Product& product, std::string* error)
     if (product.box && (!IsFinite(*product.box) || product.box->xMin > product.box->xMax ||
                         product.box->yMin > product.box->yMax || product.box->zMin > product.box->zMax))
         return s.Fail(error, what + ": the box is not a box (a minimum above its maximum, or not a number)");
+    if (const std::string fault = FootprintFault(product); !fault.empty())
+        return s.Fail(error, what + ": " + fault);
+    if (const std::string fault = PropertySetFault(product); !fault.empty())
+        return s.Fail(error, what + ": " + fault);
 
     const std::string entityName = Upper(product.entity);
     shared_ptr<BuildingEntity> created(IsAbstractElement(entityName) ? nullptr
@@ -537,7 +673,7 @@ bool IfcWriter::Add(const Product& product, std::string* error)
         s.Write(*axis);
         entity->m_ObjectPlacement = s.Placement(s.storeyPlacement, axis);
         s.Write(*entity->m_ObjectPlacement);
-        entity->m_Representation = s.Shape(box);
+        entity->m_Representation = s.Shape(box, product.footprint);
     }
     entity->m_entity_id = s.nextId++;
     if (isSpace) {
@@ -546,6 +682,7 @@ bool IfcWriter::Add(const Product& product, std::string* error)
     }
     const std::string nameLiteral = EncodeStepString(product.name);
     s.Write(*entity, &nameLiteral);
+    s.WritePropertySets(entity->m_entity_id, product.propertySets);
 
     if (isSpace)
         s.pendingSpaces.push_back(entity);

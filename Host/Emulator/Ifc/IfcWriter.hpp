@@ -1,6 +1,7 @@
 // Writing IFC4 files: a STEP header and data section with the project, one site, building and
-// storey, metric units, and each product with its GlobalId, name and a box shape placed where its
-// box lies, so that any IFC reader finds the box again.
+// storey, metric units, and each product with its GlobalId, name, a shape placed where its box
+// lies (its footprint, or the box's rectangle, extruded over the box's height), so that any IFC
+// reader finds the box again, and its property sets.
 #pragma once
 
 #include "IfcModel.hpp"
@@ -29,8 +30,9 @@ public:
     bool Begin(const std::string& path, const std::string& projectName, const std::string& projectGlobalId,
                std::string* error);
     // Refuses a GlobalId that is not one or that was already written, an entity that is not an
-    // IFC4 element entity (or IfcSpace), and a box with a minimum above its maximum or a number
-    // that is not finite.
+    // IFC4 element entity (or IfcSpace), a box with a minimum above its maximum or a number that
+    // is not finite, a footprint of fewer than 3 points or outside the box (or without one), and a
+    // property set without a name or a property, or with a value not in its type's form.
     bool Add(const Product& product, std::string* error);
     bool Finish(std::string* error);
 

@@ -1,8 +1,11 @@
-// STEP string literals both ways, and the one-pass structure check of a STEP file.
+// STEP string literals both ways, the one-pass structure check of a STEP file, and the depth of
+// its references.
 #include "StepText.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "Text/Hex.hpp"
 #include "Text/Utf8.hpp"
@@ -77,6 +80,55 @@ bool IsKeywordCharacter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+// The length of the \X2\ or \X4\ run at content[i] up to and with its \X0\, or 0 when it is
+// not closed after whole groups of hexadecimal digits.
+std::size_t HexRunLength(std::string_view content, std::size_t i, std::size_t digits)
+{
+    std::size_t k = i + 4;
+    char32_t unit = 0;
+    while (!StartsWith(content, k, "\\X0\\")) {
+        if (!ReadHex(content, k, digits, &unit))
+            return 0;
+        k += digits;
+    }
+    return k + 4 - i;
+}
+
+// True when the content of a string literal (between its quotes) ends in a backslash that no
+// escape takes: some readers take the backslash and the closing quote for an escaped quote and
+// read on into the next instances.
+bool EndsInsideEscape(std::string_view content)
+{
+    if (content.empty() || content.back() != '\\')
+        return false;
+    std::size_t i = 0;
+    char32_t value = 0;
+    while (i < content.size()) {
+        if (content[i] != '\\') {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        if (StartsWith(content, i, "\\\\"))
+            length = 2;
+        else if (StartsWith(content, i, "\\X2\\"))
+            length = HexRunLength(content, i, 4);
+        else if (StartsWith(content, i, "\\X4\\"))
+            length = HexRunLength(content, i, 8);
+        else if (StartsWith(content, i, "\\X\\") && ReadHex(content, i + 3, 2, &value))
+            length = 5;
+        else if (StartsWith(content, i, "\\S\\") && i + 3 < content.size())
+            length = 4;
+        else if (StartsWith(content, i, "\\P") && i + 3 < content.size() && content[i + 3] == '\\' &&
+                 content[i + 2] >= 'A' && content[i + 2] <= 'I')
+            length = 4;
+        if (length == 0 && i + 1 == content.size())
+            return true;
+        i += length == 0 ? 1 : length;
+    }
+    return false;
+}
+
 // Walks a STEP file statement by statement, counting lines.
 class StatementReader {
 public:
@@ -107,6 +159,7 @@ public:
     // The next statement up to its ";" (excluded, trimmed), or false when the text ends first.
     bool Next(std::string_view* statement, std::size_t* startLine)
     {
+        badString = std::string_view();
         if (!SkipSpace() || AtEnd())
             return false;
         const std::size_t start = pos;
@@ -115,6 +168,7 @@ public:
             const char c = text[pos];
             if (c == ';') {
                 *statement = Trim(text.substr(start, pos - start));
+                end = pos;
                 ++pos;
                 return true;
             }
@@ -134,11 +188,19 @@ public:
     }
 
     std::size_t Line() const { return line; }
+    // The last statement from its first character to its ";".
+    std::string_view Whole(std::string_view statement) const
+    {
+        const std::size_t start = std::size_t(statement.data() - text.data());
+        return text.substr(start, end + 1 - start);
+    }
+    // The first string literal of the last statement that ends inside an escape; empty for none.
+    std::string_view BadString() const { return badString; }
 
 private:
     bool SkipString()
     {
-        ++pos;
+        const std::size_t open = pos++;
         while (pos < text.size()) {
             const char c = text[pos++];
             if (c == '\n')
@@ -148,6 +210,8 @@ private:
                     ++pos;
                     continue;
                 }
+                if (badString.empty() && EndsInsideEscape(text.substr(open + 1, pos - open - 2)))
+                    badString = text.substr(open, pos - open);
                 return true;
             }
         }
@@ -173,6 +237,8 @@ private:
     std::string_view text;
     std::size_t pos = 0;
     std::size_t line = 1;
+    std::size_t end = 0;  // the last statement's ";"
+    std::string_view badString;
 };
 
 // "KEYWORD(arguments)" → keyword and arguments; false for any other form.
@@ -235,10 +301,33 @@ bool ParseInstance(std::string_view statement, StepInstance* instance, bool* com
     instance->id = id;
     if (!rest.empty() && rest[0] == '(') {
         *complex = true;
-        return rest.back() == ')';
+        if (rest.back() != ')')
+            return false;
+        instance->type = std::string_view();
+        instance->arguments = rest.substr(1, rest.size() - 2);
+        return true;
     }
     *complex = false;
     return SplitRecord(rest, &instance->type, &instance->arguments);
+}
+
+// The id a statement begins with ("#123..."), or 0.
+long LeadingId(std::string_view statement)
+{
+    long id = 0;
+    for (std::size_t k = 1; statement.size() > 1 && statement[0] == '#' && k < statement.size(); ++k) {
+        if (statement[k] < '0' || statement[k] > '9' || id > 100000000000L)
+            break;
+        id = id * 10 + (statement[k] - '0');
+    }
+    return id;
+}
+
+// The first characters of a text, for a message.
+std::string Shortened(std::string_view text)
+{
+    constexpr std::size_t Shown = 40;
+    return text.size() <= Shown ? std::string(text) : std::string(text.substr(0, Shown)) + "...";
 }
 
 constexpr const char* Truncated = "the file is truncated: it ends before \"END-ISO-10303-21;\"";
@@ -354,7 +443,8 @@ std::string DecodeStepString(std::string_view literal)
 }
 
 bool ScanStepFile(std::string_view text, std::string* schema,
-                  const std::function<void(const StepInstance&)>& onInstance, std::string* error)
+                  const std::function<void(const StepInstance&)>& onInstance, std::string* error,
+                  const std::function<void(const StepUnreadable&)>& onUnreadable)
 {
     if (text.size() >= 3 && StartsWith(text, 0, "\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -423,19 +513,131 @@ bool ScanStepFile(std::string_view text, std::string* schema,
             continue;
         StepInstance instance;
         bool complex = false;
-        if (!ParseInstance(statement, &instance, &complex)) {
-            *error = "malformed entity instance at line " + std::to_string(line);
-            return false;
+        const bool parsed = ParseInstance(statement, &instance, &complex);
+        if (!parsed || !reader.BadString().empty()) {
+            if (!onUnreadable) {
+                *error = "malformed entity instance at line " + std::to_string(line);
+                return false;
+            }
+            StepUnreadable unreadable;
+            unreadable.id = parsed ? instance.id : LeadingId(statement);
+            unreadable.line = line;
+            unreadable.reason = parsed ? "its string " + Shortened(reader.BadString()) + " ends inside an escape"
+                                       : std::string("it is not an entity instance (#id=TYPE(...);)");
+            unreadable.statement = reader.Whole(statement);
+            onUnreadable(unreadable);
+            continue;
         }
         instance.line = line;
-        if (!complex)
-            onInstance(instance);
+        instance.complex = complex;
+        instance.statement = reader.Whole(statement);
+        onInstance(instance);
     }
     if (!sawData) {
         *error = "not an IFC file: no data section";
         return false;
     }
     return true;
+}
+
+void CollectStepReferences(std::string_view arguments, std::vector<long>* ids)
+{
+    std::size_t i = 0;
+    while (i < arguments.size()) {
+        const char c = arguments[i];
+        if (c == '\'') {
+            // Inside a string: to its closing quote; a doubled quote is one character of it.
+            ++i;
+            while (i < arguments.size()) {
+                if (arguments[i] == '\'') {
+                    if (i + 1 < arguments.size() && arguments[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < arguments.size() && arguments[i + 1] == '*') {
+            const std::size_t end = arguments.find("*/", i + 2);
+            i = end == std::string_view::npos ? arguments.size() : end + 2;
+            continue;
+        }
+        if (c == '#') {
+            long id = 0;
+            std::size_t k = i + 1;
+            while (k < arguments.size() && arguments[k] >= '0' && arguments[k] <= '9' && id <= 100000000000L) {
+                id = id * 10 + (arguments[k] - '0');
+                ++k;
+            }
+            if (k > i + 1)
+                ids->push_back(id);
+            i = k;
+            continue;
+        }
+        ++i;
+    }
+}
+
+void StepReferenceDepth::Add(long id, const std::vector<long>& instanceReferences)
+{
+    ids.push_back(id);
+    references.insert(references.end(), instanceReferences.begin(), instanceReferences.end());
+    ends.push_back(references.size());
+}
+
+std::size_t StepReferenceDepth::Longest(long* start) const
+{
+    std::unordered_map<long, std::size_t> index;
+    index.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        index.emplace(ids[i], i);
+    // depth[i]: the instances in the longest chain from i, 0 while not measured. A depth-first walk
+    // with a stack of its own, each instance measured once, after the instances it refers to.
+    std::vector<std::size_t> depth(ids.size(), 0);
+    std::vector<bool> onPath(ids.size(), false);
+    struct Frame {
+        std::size_t instance;
+        std::size_t next;  // the next of its references to follow, an index into `references`
+    };
+    std::vector<Frame> path;
+    std::size_t longest = 0;
+    *start = 0;
+    for (std::size_t root = 0; root < ids.size(); ++root) {
+        if (depth[root] != 0)
+            continue;
+        path.push_back({root, root == 0 ? 0 : ends[root - 1]});
+        onPath[root] = true;
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.next < ends[frame.instance]) {
+                const auto found = index.find(references[frame.next++]);
+                if (found == index.end() || onPath[found->second] || depth[found->second] != 0)
+                    continue;
+                const std::size_t child = found->second;
+                onPath[child] = true;
+                path.push_back({child, child == 0 ? 0 : ends[child - 1]});
+                continue;
+            }
+            std::size_t deepest = 0;
+            for (std::size_t r = frame.instance == 0 ? 0 : ends[frame.instance - 1]; r < ends[frame.instance]; ++r) {
+                const auto found = index.find(references[r]);
+                if (found != index.end() && !onPath[found->second])
+                    deepest = std::max(deepest, depth[found->second]);
+            }
+            depth[frame.instance] = deepest + 1;
+            onPath[frame.instance] = false;
+            if (depth[frame.instance] > longest) {
+                longest = depth[frame.instance];
+                *start = ids[frame.instance];
+            }
+            path.pop_back();
+        }
+    }
+    return longest;
 }
 
 std::vector<std::string_view> SplitStepArguments(std::string_view arguments, std::size_t count)

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace Emulator {
+
+// A value of a project property that an element carries, as the project file gives it: a text
+// (UTF-8), an integer, a real number or true/false.
+using PropertyValue = std::variant<std::string, std::int64_t, double, bool>;
 
 // One element of the project.
 struct Element {
@@ -23,6 +29,11 @@ struct Element {
     bool has3D = true;              // false: the element has no 3D information
     API_Box3D box;
     bool shownIn3D = true;
+    // A polygon element's outline (slabs, roofs and zones), its points in order, the last joined
+    // to the first without being repeated. Empty: the box's footprint rectangle (PolygonOf).
+    std::vector<API_Coord> polygon;
+    // The values of the project's properties (by property definition GUID) that the element has.
+    std::map<API_Guid, PropertyValue> properties;
     // The element's home storey, a position in the project's storeys; none (or one the project
     // does not have): the storey its height puts it on (HomeStorey).
     std::optional<Int32> storey = std::nullopt;
@@ -40,6 +51,16 @@ struct SectionMarker {
     API_Coord start;
     API_Coord end;
 };
+
+// True for the element types the host gives a polygon: slabs, roofs and zones.
+bool HasPolygon(API_ElemTypeID type);
+// The element's polygon: its own, else the footprint rectangle of its box (counter-clockwise from
+// the box's minimum corner); empty for an element of another type, or without a box that has a
+// footprint.
+std::vector<API_Coord> PolygonOf(const Element& element);
+// Why `points` is no polygon the host keeps (fewer than 3 points, a point that is not finite, a
+// point repeated at once or at the end, no area); empty when it is one.
+std::string PolygonFault(const std::vector<API_Coord>& points);
 
 // A property of the project that elements can carry, and the group it belongs to.
 struct PropertyDefinition {
@@ -119,6 +140,9 @@ struct Project {
     std::vector<Storey> storeys;
     std::optional<Int32> currentStorey;    // the storey the floor plan shows on opening; none: InitialStorey
     std::optional<SectionMarker> section;  // none: the section cuts through the model's middle
+    // When opened from an IFC file: its entities that could not be read and were passed over,
+    // each named with its line ("#35 at line 42: ...").
+    std::vector<std::string> ifcPassedOver;
 
     // The element of that GUID (the first, should several share it), in constant time once the
     // list is indexed.
@@ -162,6 +186,9 @@ Int32 HomeStorey(const std::vector<Storey>& storeys, const Element& element);
 // Project file: {"name": text, "untitled": bool, "elements": [{"guid": "8-4-4-4-12",
 // "type": text, "id": text, "externalIfcGuid": 22 characters (optional), "box": [xMin, yMin,
 // zMin, xMax, yMax, zMax] (optional: no 3D information), "shownIn3D": bool (optional, true),
+// "polygon": [[x, y], ...] (optional, slabs, roofs and zones with a box only: the outline, whose
+// bounds are the box's footprint), "properties": {"8-4-4-4-12": text, number or bool} (optional,
+// values of the project's property definitions),
 // "storey": number (optional: a position in "storeys")}],
 // "propertyGroups" (optional): [{"guid": "8-4-4-4-12", "name": text, "type": "static", "dynamic"
 // or "custom", "definitions": [{"guid": "8-4-4-4-12", "name": text}]}],

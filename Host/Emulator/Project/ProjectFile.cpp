@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <unordered_set>
 
 namespace Emulator {
@@ -106,6 +109,130 @@ private:
     std::string* error;
     bool failed = false;
 };
+
+// The element's "polygon" (optional): a slab's, roof's or zone's outline, given with the box that
+// holds its heights; its bounds must be the box's footprint.
+bool ParseElementPolygon(Element* element, MemberReader& reader)
+{
+    const Json* polygon = reader.Get("polygon", Json::value_t::array, "an array", false);
+    if (reader.Failed())
+        return false;
+    element->polygon.clear();
+    if (polygon == nullptr)
+        return true;
+    if (!HasPolygon(element->type)) {
+        reader.Fail("\"polygon\" is given, but only slabs, roofs and zones have one, not a " + element->typeName);
+        return false;
+    }
+    if (!element->has3D) {
+        reader.Fail("\"polygon\" needs \"box\", which gives the element's heights");
+        return false;
+    }
+    for (std::size_t i = 0; i < polygon->size(); ++i) {
+        const Json& point = (*polygon)[i];
+        if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number()) {
+            reader.Fail("\"polygon\" item " + std::to_string(i) + " must be a pair of numbers [x, y], not " +
+                        point.dump(-1, ' ', false, Json::error_handler_t::replace));
+            return false;
+        }
+        element->polygon.push_back({point[0].get<double>(), point[1].get<double>()});
+    }
+    const std::string fault = PolygonFault(element->polygon);
+    if (!fault.empty()) {
+        reader.Fail("\"polygon\" is no polygon: " + fault);
+        return false;
+    }
+    API_Box bounds{element->polygon[0].x, element->polygon[0].y, element->polygon[0].x, element->polygon[0].y};
+    double scale = 1.0;
+    for (const API_Coord& point : element->polygon) {
+        bounds = {std::min(bounds.xMin, point.x), std::min(bounds.yMin, point.y), std::max(bounds.xMax, point.x),
+                  std::max(bounds.yMax, point.y)};
+        scale = std::max({scale, std::abs(point.x), std::abs(point.y)});
+    }
+    const API_Box3D& box = element->box;
+    const double tolerance = 1e-9 * scale;
+    if (std::abs(bounds.xMin - box.xMin) > tolerance || std::abs(bounds.yMin - box.yMin) > tolerance ||
+        std::abs(bounds.xMax - box.xMax) > tolerance || std::abs(bounds.yMax - box.yMax) > tolerance) {
+        auto number = [](double value) {
+            std::ostringstream text;
+            text.precision(15);
+            text << value;
+            return text.str();
+        };
+        reader.Fail("\"polygon\" must span the box's footprint (x " + number(box.xMin) + " to " + number(box.xMax) +
+                    ", y " + number(box.yMin) + " to " + number(box.yMax) + "), but spans x " + number(bounds.xMin) +
+                    " to " + number(bounds.xMax) + ", y " + number(bounds.yMin) + " to " + number(bounds.yMax));
+        return false;
+    }
+    return true;
+}
+
+// The element's "properties" (optional): values by property definition GUID; that they name
+// definitions of the project is checked once the groups are read (CheckElementProperties).
+bool ParseElementProperties(Element* element, MemberReader& reader)
+{
+    const Json* properties = reader.Get("properties", Json::value_t::object, "an object", false);
+    if (reader.Failed())
+        return false;
+    element->properties.clear();
+    if (properties == nullptr)
+        return true;
+    for (const auto& entry : properties->items()) {
+        API_Guid guid;
+        if (!ParseGuidText(entry.key(), &guid) || guid == APINULLGuid) {
+            reader.Fail("\"properties\": \"" + entry.key() +
+                        "\" is not an 8-4-4-4-12 GUID text other than the null GUID");
+            return false;
+        }
+        const Json& value = entry.value();
+        PropertyValue kept;
+        if (value.is_string())
+            kept = value.get<std::string>();
+        else if (value.is_boolean())
+            kept = value.get<bool>();
+        else if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            kept = value.get<double>();  // beyond a signed 64-bit integer
+        else if (value.is_number_integer())
+            kept = value.get<std::int64_t>();
+        else if (value.is_number())
+            kept = value.get<double>();
+        else {
+            reader.Fail("\"properties\": the value of " + entry.key() +
+                        " must be a text, a number or true or false, not " + JsonTypeName(value));
+            return false;
+        }
+        element->properties[guid] = std::move(kept);
+    }
+    return true;
+}
+
+Json WriteElementProperties(const Element& element)
+{
+    Json properties = Json::object();
+    for (const auto& [guid, value] : element.properties)
+        std::visit([&](const auto& v) { properties[APIGuidToString(guid).ToUtf8()] = v; }, value);
+    return properties;
+}
+
+// Every value an element gives must be of a property definition of the project.
+bool CheckElementProperties(const Project& project, std::string* error)
+{
+    std::unordered_set<API_Guid> definitions;
+    for (const PropertyGroup& group : project.propertyGroups) {
+        for (const PropertyDefinition& definition : group.definitions)
+            definitions.insert(definition.guid);
+    }
+    for (std::size_t i = 0; i < project.elements.size(); ++i) {
+        for (const auto& entry : project.elements[i].properties) {
+            if (definitions.count(entry.first) == 0) {
+                *error = "element " + std::to_string(i) + ": \"properties\": " + APIGuidToString(entry.first).ToUtf8() +
+                         " is no property definition of the project's \"propertyGroups\"";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // ---- storeys, the current storey and the section line
 
@@ -300,7 +427,8 @@ bool ParseElement(const Json& json, std::size_t index, Element* element, std::st
         }
     }
     element->shownIn3D = shownIn3D == nullptr || shownIn3D->get<bool>();
-    return ParseElementStorey(element, reader);
+    return ParseElementPolygon(element, reader) && ParseElementProperties(element, reader) &&
+           ParseElementStorey(element, reader);
 }
 
 struct GroupTypeName {
@@ -481,7 +609,8 @@ bool ParseProjectText(const std::string& text, Project* project, std::vector<Pub
     }
     if (propertyGroups != nullptr && !ParsePropertyGroups(*propertyGroups, &result.propertyGroups, error))
         return false;
-    if (!ParseStoreys(json, &result, error) || !ParseSection(json, &result, error))
+    if (!ParseStoreys(json, &result, error) || !ParseSection(json, &result, error) ||
+        !CheckElementProperties(result, error))
         return false;
     std::vector<PublisherSet> sets;
     if (!ParsePublisherSets(json, &sets, error))
@@ -544,6 +673,14 @@ std::string WriteProjectText(const Project& project)
             json["shownIn3D"] = false;
         if (element.storey)
             json["storey"] = *element.storey;
+        if (!element.polygon.empty()) {
+            Json polygon = Json::array();
+            for (const API_Coord& point : element.polygon)
+                polygon.push_back({point.x, point.y});
+            json["polygon"] = polygon;
+        }
+        if (!element.properties.empty())
+            json["properties"] = WriteElementProperties(element);
         text += i == 0 ? "\n    " : ",\n    ";
         text += json.dump(-1, ' ', false, Json::error_handler_t::replace);
     }

@@ -16,6 +16,10 @@ Drawing::Shape ShapeOf(const Element& element)
     shape.zMax = element.box.zMax;
     shape.label = element.id.ToUtf8();
     shape.kind = element.typeName;
+    // A slab's, roof's or zone's own outline; the others (and polygon elements without one) are
+    // drawn as their box's rectangle.
+    for (const API_Coord& point : element.polygon)
+        shape.outline.push_back({point.x, point.y});
     return shape;
 }
 

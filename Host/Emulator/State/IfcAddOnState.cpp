@@ -30,4 +30,17 @@ bool IfcAddOnState::IsExportTranslator(const API_IFCTranslatorIdentifier& transl
     return false;
 }
 
+std::vector<const IfcPropertyMapping*> IfcAddOnState::MappingsOf(const API_IFCTranslatorIdentifier& translator) const
+{
+    std::vector<const IfcPropertyMapping*> mappings;
+    for (const IfcPreset& preset : presets) {
+        if (preset.type != PropertyMappingPresetType || preset.translator == APINULLGuid ||
+            preset.translator != translator.guid)
+            continue;
+        for (const IfcPropertyMapping& mapping : preset.mappings)
+            mappings.push_back(&mapping);
+    }
+    return mappings;
+}
+
 }  // namespace Emulator

@@ -21,6 +21,9 @@ struct IfcPreset {
     std::string type;
     GS::UniString name;
     std::vector<IfcPropertyMapping> mappings;  // in the order they were added
+    // The export translator the preset belongs to: the default one (the first the add-on lists)
+    // when the preset was made; null when it had none. Its IFC saves write the preset's mappings.
+    API_Guid translator;
 };
 
 class IfcAddOnState {
@@ -37,6 +40,12 @@ public:
 
     IfcPreset* FindPreset(const std::string& type, const GS::UniString& name);
     bool IsExportTranslator(const API_IFCTranslatorIdentifier& translator) const;
+    // The property mappings an IFC save with `translator` writes: those of its property-mapping
+    // export presets, preset by preset in the order they were made.
+    std::vector<const IfcPropertyMapping*> MappingsOf(const API_IFCTranslatorIdentifier& translator) const;
+
+    // The preset type whose mappings IFC saves write.
+    static constexpr const char* PropertyMappingPresetType = "PropertyMappingExportPreset";
 };
 
 }  // namespace Emulator

@@ -69,3 +69,16 @@ constexpr const char* ModelLoadingMessage =
     "Model is downloaded. Now Archicad is going to load the model. It will take several minutes.";
 constexpr const char* ModelLoadingMessageGerman = "Modell wird heruntergeladen. Jetzt l\xC3\xA4"
                                                   "dt Archicad das Modell. Es dauert einige Minuten.";
+// The alert after a merge that names the carried elements the host refused to create: this
+// heading, then one line per element (its ID text and IFC GUID), at most so many lines, then
+// how many more there are.
+constexpr const char* RefusedElementsMessage =
+    "These elements of the earlier models could not be carried into the model:";
+constexpr const char* RefusedElementsMessageGerman =
+    "Diese Elemente der fr\xC3\xBCheren Modelle konnten nicht in das Modell \xC3\xBC"
+    "bernommen werden:";
+constexpr UIndex MostRefusedElementsNamed = 20;
+constexpr const char* RefusedElementsMoreBefore = "... and ";
+constexpr const char* RefusedElementsMoreBeforeGerman = "... und ";
+constexpr const char* RefusedElementsMoreAfter = " more";
+constexpr const char* RefusedElementsMoreAfterGerman = " weitere";

@@ -5,32 +5,13 @@
 
 #include "JSON.hpp"
 
-namespace {
-
-GS::UniString GetIfcGuidText(const API_Guid& elementGuid)
-{
-    API_Guid ownIfcId = APINULLGuid;
-    API_Guid externalIfcId = APINULLGuid;
-    // Failure leaves both null; the conversion below then yields the empty text.
-    ACAPI_Element_GetIFCIdentifier(elementGuid, ownIfcId, externalIfcId);
-    // An element that came from an IFC file is known to the service by its original GlobalId.
-    API_Guid chosen = externalIfcId != APINULLGuid ? externalIfcId : ownIfcId;
-    // Without an identifier there is nothing to convert: the page then gets the empty text.
-    GS::UniString text;
-    if (chosen != APINULLGuid && ACAPI_Goodies(APIAny_APIGuidToIFCGuidID, &chosen, &text) != NoError)
-        text.Clear();
-    return text;
-}
-
-}  // namespace
-
 GS::UniString DornavelPalette::MakeComponentJSONString(const API_Guid& elementGuid)
 {
     GS::UniString name;
     API_Guid guid = elementGuid;
     // Without an ID text the name falls back to the IFC GUID.
     ACAPI_Database(APIDb_GetElementInfoStringID, &guid, &name);
-    return MakeComponentJSONString(GetIfcGuidText(elementGuid), name);
+    return MakeComponentJSONString(GetElementIfcGuidText(elementGuid), name);
 }
 
 GS::UniString DornavelPalette::MakeComponentJSONString(const GS::UniString& ifcGuid, const GS::UniString& name)

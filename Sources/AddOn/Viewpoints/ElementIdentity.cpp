@@ -71,3 +71,18 @@ GS::Array<API_Neig> GetElementNeigs(const GS::Array<API_Guid>& guids)
     }
     return neigs;
 }
+
+GS::UniString GetElementIfcGuidText(const API_Guid& elementGuid)
+{
+    API_Guid ownIfcId = APINULLGuid;
+    API_Guid externalIfcId = APINULLGuid;
+    // Failure leaves both null; the conversion below then yields the empty text.
+    ACAPI_Element_GetIFCIdentifier(elementGuid, ownIfcId, externalIfcId);
+    // An element that came from an IFC file is known to the service by its original GlobalId.
+    API_Guid chosen = externalIfcId != APINULLGuid ? externalIfcId : ownIfcId;
+    // Without an identifier there is nothing to convert: the page then gets the empty text.
+    GS::UniString text;
+    if (chosen != APINULLGuid && ACAPI_Goodies(APIAny_APIGuidToIFCGuidID, &chosen, &text) != NoError)
+        text.Clear();
+    return text;
+}

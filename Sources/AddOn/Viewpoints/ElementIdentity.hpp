@@ -13,3 +13,6 @@ GS::Array<API_Guid> GetElementsFromJSIfcGuids(const GS::Array<GS::UniString>& if
                                               GS::Array<GS::UniString>* notFound);
 GS::Array<API_Guid> GetAllElements(bool shownIn3DOnly);
 GS::Array<API_Neig> GetElementNeigs(const GS::Array<API_Guid>& guids);
+// The IFC GUID text the service knows the element by: its external IFC identifier's when it has
+// one (it came from an IFC file), else its own's; the empty text when the host gives neither.
+GS::UniString GetElementIfcGuidText(const API_Guid& elementGuid);

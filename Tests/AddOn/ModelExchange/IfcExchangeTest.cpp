@@ -1,11 +1,15 @@
 // IFC files exchanged with the page without a transfer: the whole project as IFC text, the
-// project's name, IFC text from the page written and opened, and downloaded models opened one
-// after the other with the earlier ones' elements carried into the last.
+// project's name, IFC text from the page written and opened (and refused without harm when the
+// host cannot read it), and downloaded models opened one after the other with the earlier ones'
+// elements carried into the last, outlines included, and those the host refuses named.
 #include "AddOnFixture.hpp"
 #include "HeldReader.hpp"
+#include "IfcTestFiles.hpp"
 
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
+
+#include "Frameworks/MemoryHandles.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -225,6 +229,99 @@ TEST_F(IfcExchangeTest, OneModelIsOnlyOpenedAndALastThatFailsGetsNothing)
     ASSERT_EQ(host.model.GetProject().elements.size(), 1u) << "the first opened, the last did not";
     EXPECT_EQ(host.model.GetProject().elements[0].id.ToUtf8(), "W20");
     EXPECT_TRUE(host.undo.steps.empty());
+}
+
+// A model of slabs: an L-shaped one, one of a box, and one with neither shape nor placement,
+// which has no polygon to be made again from.
+Emulator::Ifc::Model Slabs(bool withShapeless, int shapeless = 1)
+{
+    Emulator::Ifc::Model model;
+    model.projectName = "Slabs";
+    Emulator::Ifc::Product l{Ifc(TestGuid(40)), "IfcSlab", "SL-L", Emulator::Ifc::Box{0, 0, -0.3, 6, 4, 0}};
+    l.footprint = {{0, 0}, {6, 0}, {6, 1.5}, {2, 1.5}, {2, 4}, {0, 4}};
+    model.products.push_back(l);
+    model.products.push_back({Ifc(TestGuid(41)), "IfcRoof", "R-1", Emulator::Ifc::Box{-1, -1, 3, 7, 5, 4}});
+    for (int n = 0; withShapeless && n < shapeless; ++n)
+        model.products.push_back({Ifc(TestGuid(50 + n)), "IfcSlab", "SL-" + std::to_string(n), std::nullopt});
+    return model;
+}
+
+TEST_F(IfcExchangeTest, TheMergeKeepsTheOutlinesOfTheEarlierModelsSlabs)
+{
+    Palette().importFileNames = {WriteModel("slabs.ifc", Slabs(false)).c_str(),
+                                 WriteModel("walls.ifc", Walls(10, 1)).c_str()};
+    CallApi("OpenIfcModels");
+    const Emulator::Project& project = host.model.GetProject();
+    ASSERT_EQ(project.elements.size(), 3u);
+    const Emulator::Element& slab = project.elements[1];
+    EXPECT_EQ(slab.type, API_SlabID);
+    const std::vector<std::pair<double, double>> outline = {{0, 0}, {6, 0}, {6, 1.5}, {2, 1.5}, {2, 4}, {0, 4}};
+    ASSERT_EQ(slab.polygon.size(), outline.size()) << "the L-shaped outline, not its box";
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        EXPECT_NEAR(slab.polygon[i].x, outline[i].first, 1e-9) << i;
+        EXPECT_NEAR(slab.polygon[i].y, outline[i].second, 1e-9) << i;
+    }
+    EXPECT_NEAR(slab.box.zMin, -0.3, 1e-9);
+    const Emulator::Element& roof = project.elements[2];
+    EXPECT_EQ(roof.type, API_RoofID);
+    ASSERT_EQ(Emulator::PolygonOf(roof).size(), 4u);
+    EXPECT_NEAR(roof.box.xMax, 7, 1e-9);
+    EXPECT_EQ(host.undo.steps.size(), 2u);
+    EXPECT_EQ(AlertTexts().size(), 1u) << "the loading message only: nothing was lost";
+    EXPECT_EQ(Emulator::LiveHandleCount(), handlesAtStart) << "every memo read was released";
+}
+
+TEST_F(IfcExchangeTest, ACarriedElementTheHostRefusesIsNamedToTheUser)
+{
+    const std::string slabs = WriteModel("slabs.ifc", Slabs(true));
+    const std::string walls = WriteModel("walls.ifc", Walls(10, 1));
+    Palette().importFileNames = {slabs.c_str(), walls.c_str()};
+    CallApi("OpenIfcModels");
+    EXPECT_EQ(host.model.GetProject().elements.size(), 3u) << "the wall, the L-shaped slab and the roof";
+    ASSERT_EQ(AlertTexts().size(), 2u);
+    EXPECT_EQ(AlertTexts()[1], "These elements of the earlier models could not be carried into the model:\nSL-0 (" +
+                                   Ifc(TestGuid(50)) + ")");
+
+    // In German, and no more than 20 named.
+    host.ui.alerts.clear();
+    host.environment.SetLanguage("GER");
+    Palette().importFileNames = {WriteModel("many.ifc", Slabs(true, 23)).c_str(), walls.c_str()};
+    CallApi("OpenIfcModels");
+    ASSERT_EQ(AlertTexts().size(), 2u);
+    const std::string alert = AlertTexts()[1];
+    EXPECT_EQ(alert.rfind("Diese Elemente der fr\xC3\xBCheren Modelle konnten nicht in das Modell \xC3\xBC"
+                          "bernommen werden:\nSL-0 (",
+                          0),
+              0u)
+        << alert;
+    EXPECT_NE(alert.find("\nSL-19 ("), std::string::npos) << alert;
+    EXPECT_EQ(alert.find("SL-20"), std::string::npos) << alert;
+    EXPECT_EQ(alert.substr(alert.rfind('\n') + 1), "... und 3 weitere");
+    EXPECT_EQ(Emulator::LiveHandleCount(), handlesAtStart);
+}
+
+// IFC text the host cannot read (references nested too deep for its reader, nothing readable in
+// it) is written and refused: the host lives on with the project it had.
+TEST_F(IfcExchangeTest, IfcTextTheHostCannotReadIsRefusedWithoutHarm)
+{
+    AddElements(2);
+    EXPECT_TRUE(BoolOf(CallApi("RegisterIfcFileName", Js(R"("deep.ifc")"))));
+    const std::string texts[] = {
+        IfcTestFiles::DeepPlacementIfcText(100000),
+        "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n#1=IFCPROJECT('\\X\\');\nENDSEC;\n"
+        "END-ISO-10303-21;\n",
+    };
+    for (const std::string& text : texts) {
+        host.calls.Clear();
+        EXPECT_TRUE(BoolOf(CallApi("ImportIfcModel", Js(nlohmann::json(text).dump()))));
+        EXPECT_EQ(HostCallsOf({"OPEN"}).size(), 1u);
+        EXPECT_EQ(ReadFile(ResourceFolder() + "/deep.ifc"), text);
+        EXPECT_EQ(ElementIds(), (std::vector<std::string>{"E1", "E2"})) << "the project as it was";
+    }
+    // The host still opens what it can read.
+    const std::string content = ReadFile(WriteModel("page.ifc", Walls(10, 1)));
+    EXPECT_TRUE(BoolOf(CallApi("ImportIfcModel", Js(nlohmann::json(content).dump()))));
+    EXPECT_EQ(ElementIds(), std::vector<std::string>{"W10"});
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The page's IFC export request: what is read from it, the preset installed first when asked
-// for, the host's save parameters, and the one call-back every request ends in.
+// for and its mappings in the file, the host's save parameters, and the one call-back every
+// request ends in.
 #include "AddOnFixture.hpp"
 #include "HostThreads.hpp"
 #include "ServiceStandIn.hpp"
+#include "WebIfcReader.hpp"
 
 #include "Palette/Settings.hpp"
+
+#include <cstdlib>
 
 namespace {
 
@@ -147,6 +151,38 @@ TEST_F(IfcExportRequestTest, ThePresetIsInstalledOnlyWhenAskedForWithAMappingRea
     }
     ASSERT_EQ(host.ifcAddOn.presets.size(), 1u);
     EXPECT_EQ(host.ifcAddOn.presets[0].mappings.size(), 1u);
+}
+
+// The sample project exported with the sample mapping file: each wall and slab carries the
+// mapped property sets, with its value of the project's first custom property, typed as mapped.
+TEST_F(IfcExportRequestTest, AnExportWithTheMappingFileWritesTheMappedPropertySets)
+{
+    std::string error;
+    ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &error)) << error;
+    host.ui.fileDialogAnswers.push_back(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/PropertyMapping.xml");
+    ASSERT_FALSE(StringOf(CallApi("OpenMappingFile")).empty());
+    EXPECT_EQ(Export(Request({{"useMapFile", true}}).dump()), std::vector<std::string>{"CompleteExportModel()"});
+
+    std::string why;
+    if (!WebIfcTesting::WebIfcAvailable(&why)) {
+        if (std::system("command -v node >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    const auto products = WebIfcTesting::WebIfcProducts(tempRoot->Path() + "/model.ifc", tempRoot->Path());
+    const json outerWall =
+        products.at(Emulator::IfcGuidFromGuid(APIGuidFromString("6158E32F-7FD2-4CEF-93FD-D29DD78439C4")));
+    EXPECT_EQ(outerWall["propertySets"], json::parse(R"({"Pset_DornavelWall": {
+        "Note": {"kind": "IfcPropertySingleValue", "type": "IFCLABEL", "value": "REI 90"},
+        "Fire Rating": {"kind": "IfcPropertyEnumeratedValue", "type": "IFCLABEL", "value": "REI 90"}}})"));
+    const json groundSlab =
+        products.at(Emulator::IfcGuidFromGuid(APIGuidFromString("48D321DE-60E0-496D-9F86-A66EFE6FFFF1")));
+    EXPECT_EQ(groundSlab["propertySets"], json::parse(R"({"Pset_DornavelSlab": {
+        "Depth": {"kind": "IfcPropertySingleValue", "type": "IFCPOSITIVELENGTHMEASURE", "value": 0.3}}})"));
+    std::size_t withSets = 0;
+    for (const auto& product : products)
+        withSets += product.second["propertySets"].empty() ? 0 : 1;
+    EXPECT_EQ(withSets, 7u) << "the five walls and two slabs";
 }
 
 TEST_F(IfcExportRequestTest, TheSaveTakesTheWholeProjectOrWhatThe3DWindowShows)

@@ -2,12 +2,14 @@
 // watcher's "CompleteImportModels()" with the files in request order, and the opening after it.
 #include "AddOnFixture.hpp"
 #include "HostThreads.hpp"
+#include "IfcTestFiles.hpp"
 #include "ServiceStandIn.hpp"
 
 #include "Ifc/IfcWriter.hpp"
 #include "Palette/Settings.hpp"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -29,6 +31,13 @@ protected:
             ASSERT_TRUE(Emulator::Ifc::WriteIfcFile(ifc, path, &error)) << error;
             seeds.push_back(path);
         }
+        // Seed 3 nests its references too deep to read; of seed 4 no entity can be read.
+        seeds.push_back(*tempRoot / "deep.ifc");
+        std::ofstream(seeds.back(), std::ios::binary) << IfcTestFiles::DeepPlacementIfcText(100000);
+        seeds.push_back(*tempRoot / "unreadable.ifc");
+        std::ofstream(seeds.back(), std::ios::binary)
+            << "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n#1 IFCPROJECT('x');\n"
+               "#2=IFCWALL('1hOSvn6df7F8_7GcBWlRGQ',$,'\\S\\');\nENDSEC;\nEND-ISO-10303-21;\n";
         ServiceTesting::ServiceStandInOptions options;
         options.seeds = seeds;
         service = std::make_unique<ServiceTesting::ServiceStandIn>(options);
@@ -148,6 +157,26 @@ TEST_F(IfcImportRequestTest, AFailedDownloadIsListedAndPassedOverWhenOpening)
     CallApi("OpenIfcModels");
     ASSERT_EQ(host.model.GetProject().elements.size(), 2u);
     EXPECT_EQ(host.model.GetProject().elements[0].id.ToUtf8(), "M2");
+}
+
+// Downloaded models the host refuses to open (references nested too deep for its reader, nothing
+// readable) are passed over without harm: the others open, the earlier carried into the last.
+TEST_F(IfcImportRequestTest, DownloadedModelsTheHostCannotReadArePassedOverWithoutHarm)
+{
+    const json request = {{"token", service->Token()},
+                          {"modelInfos", json::array({Model(3, "Deep", 1), Model(0, "First", 1),
+                                                      Model(4, "Unreadable", 1), Model(2, "Last", 1)})}};
+    EXPECT_EQ(Import(request.dump()), std::vector<std::string>{"CompleteImportModels()"});
+    ASSERT_EQ(Listed().size(), 4u);
+    CallApi("OpenIfcModels");
+    EXPECT_EQ(HostCallsOf({"OPEN"}).size(), 4u);
+    const Emulator::Project& project = host.model.GetProject();
+    EXPECT_EQ(project.name.ToUtf8(), "Last-V1");
+    ASSERT_EQ(project.elements.size(), 2u) << "the last model and the first carried into it";
+    EXPECT_EQ(project.elements[0].id.ToUtf8(), "M2");
+    EXPECT_EQ(project.elements[1].box.xMin, 0.0) << "M0's wall";
+    EXPECT_EQ(host.undo.steps.size(), 1u);
+    EXPECT_EQ(AlertTexts().size(), 1u) << "the loading message only: nothing carried was lost";
 }
 
 TEST_F(IfcImportRequestTest, APaletteGoneBeforeTheDownloadsEndHearsNothing)

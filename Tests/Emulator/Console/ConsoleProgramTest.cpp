@@ -135,6 +135,45 @@ TEST(ConsoleProgram, SelectsByElementAndIfcGuidsAndOpensProjects)
     EXPECT_EQ(console.WaitForExit(), 0) << "end of input ends the console as quit does";
 }
 
+// A polygon element's outline and the elements' property values are in the state, and so are the
+// entities an IFC file opened through the add-on passed over.
+TEST(ConsoleProgram, StateShowsPolygonsPropertyValuesAndWhatAnIfcOpenPassedOver)
+{
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const Json state = console.Command("state");
+    ASSERT_EQ(state.value("ok", false), true) << state.dump();
+    const Json& elements = state["state"]["project"]["elements"];
+    Json groundSlab;
+    for (const Json& element : elements) {
+        if (element["id"] == "SL-001")
+            groundSlab = element;
+        if (element["type"] == "Wall") {
+            EXPECT_FALSE(element.contains("polygon")) << element.dump();
+        }
+    }
+    EXPECT_EQ(groundSlab["polygon"], Json::parse("[[0,0],[10,0],[10,8],[0,8]]")) << "the box's footprint";
+    EXPECT_EQ(groundSlab["properties"], Json::parse(R"({"3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10": 0.3})"));
+    EXPECT_EQ(state["state"]["project"]["ifcPassedOver"], Json::array());
+
+    const std::string text = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                             "FILE_NAME('bad.ifc','2024-01-01T00:00:00',(''),(''),'','','');\n"
+                             "FILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"
+                             "#1=IFCPROJECT('0YvctVUKr0kugbFTf53O9L',$,'P',$,$,$,$,$,$);\n"
+                             "#2=IFCWALL('1hOSvn6df7F8_7GcBWlRGQ',$,'\\X\\',$,$,$,$,$);\n"
+                             "#3=IFCWALL('2G6qeYzNH4Hwo6TvhBO1AE',$,'W',$,$,$,$,$);\nENDSEC;\nEND-ISO-10303-21;\n";
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    ASSERT_EQ(console.Command("call RegisterIfcFileName \"bad.ifc\"").value("ok", false), true);
+    ASSERT_EQ(console.Command("call ImportIfcModel " + Json(text).dump()).value("ok", false), true);
+    const Json opened = console.Command("state")["state"]["project"];
+    EXPECT_EQ(opened["name"], "bad");
+    EXPECT_EQ(opened["elementCount"], 1);
+    ASSERT_EQ(opened["ifcPassedOver"].size(), 1u) << opened.dump();
+    EXPECT_EQ(opened["ifcPassedOver"][0], "#2 at line 9: its string '\\X\\' ends inside an escape");
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 TEST(ConsoleProgram, DrivesThePageSideThroughCallsAndCallBacks)
 {
     ConsoleProcess console;

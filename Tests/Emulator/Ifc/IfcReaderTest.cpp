@@ -1,13 +1,16 @@
 // Reading files the library did not write: an IFC2x3 file in millimetres with the products it
-// leaves out, and files that are not IFC, are truncated, empty, or of another schema.
+// leaves out, files that are not IFC, are truncated, empty, or of another schema, entities that
+// cannot be read, and references nested too deep to follow.
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
 
 #include "HostFixture.hpp"
+#include "IfcTestFiles.hpp"
 #include "IfcTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -102,6 +105,21 @@ TEST(IfcReader, ReadsIfc2x3InMillimetresAsMetresAndTakesOnlyElements)
     EXPECT_EQ(model.products[2].entity, "IfcBuildingElementProxy");
     EXPECT_EQ(model.products[2].name, "");
     EXPECT_FALSE(model.products[2].box.has_value());
+
+    // The wall's body is a rectangle extruded upwards: its footprint is the rectangle, in metres.
+    ASSERT_EQ(model.products[0].footprint.size(), 4u);
+    double xMin = 1e9, xMax = -1e9, yMin = 1e9, yMax = -1e9;
+    for (const Emulator::Ifc::Point2D& point : model.products[0].footprint) {
+        xMin = std::min(xMin, point.x);
+        xMax = std::max(xMax, point.x);
+        yMin = std::min(yMin, point.y);
+        yMax = std::max(yMax, point.y);
+    }
+    EXPECT_NEAR(xMin, 1, 1e-9);
+    EXPECT_NEAR(xMax, 5, 1e-9);
+    EXPECT_NEAR(yMin, 2, 1e-9);
+    EXPECT_NEAR(yMax, 2.3, 1e-9);
+    EXPECT_TRUE(model.products[1].footprint.empty()) << "no shape, no footprint";
 }
 
 // A complete file of the library's, to cut and change.
@@ -157,7 +175,6 @@ TEST(IfcReader, RefusesFilesThatAreNotWholeIfcFilesWithTheReason)
         {"no schema", Replaced(whole, "FILE_SCHEMA(('IFC4'));\n", ""), "names no schema"},
         {"no data section", "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nEND-ISO-10303-21;\n",
          "no data section"},
-        {"an instance without its equals sign", Replaced(whole, "#1= ", "#1 "), "malformed entity instance at line 8"},
         {"no project", Replaced(whole, "IFCPROJECT(", "IFCPROJECTLIBRARY("), "no IfcProject"},
     };
     for (const BadFile& c : cases) {
@@ -190,6 +207,94 @@ TEST(IfcReader, ReadsTheWholeFileAndNamesOneThatCannotBeOpened)
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder / "absent.ifc", &model, &error));
     EXPECT_NE(error.find("cannot open " + (folder / "absent.ifc")), std::string::npos) << error;
     EXPECT_FALSE(Emulator::Ifc::ReadIfcFile(folder.Path(), &model, &error)) << "a folder";
+}
+
+struct UnreadableEntity {
+    const char* why;
+    std::string from;  // a part of the slab's line as written
+    std::string to;
+    const char* named;  // a part of the name in the report
+};
+
+// One entity that cannot be read is passed over and named; the file's other products are read.
+TEST(IfcReader, PassesOverAnEntityItCannotReadAndNamesIt)
+{
+    HostTesting::TemporaryFolder folder;
+    const std::string whole = WrittenFile(folder);
+    const std::string slab = IfcTesting::TestGlobalId(7);
+    const std::size_t at = whole.find("IFCSLAB('" + slab + "'");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t lineStart = whole.rfind('\n', at) + 1;
+    const std::string id = whole.substr(lineStart, whole.find('=', lineStart) - lineStart);
+    const std::string line = std::to_string(std::count(whole.begin(), whole.begin() + long(lineStart), '\n') + 1);
+    const std::string name = "'Slab ''x'''";
+    const std::size_t nameAt = whole.find(name, at);
+    const UnreadableEntity cases[] = {
+        // IFC++ takes the backslash and the quote for an escaped quote and reads on to the end.
+        {"a string ending inside an escape", name, "'Slab \\X\\'", "ends inside an escape"},
+        {"a string ending in \\S\\", name, "'\\S\\'", "ends inside an escape"},
+        {"an instance without its equals sign", id + "= IFCSLAB", id + " IFCSLAB", "not an entity instance"},
+        {"an entity the schema does not have", "= IFCSLAB('", "= IFCSLABX('", "IFCSLABX is no entity"},
+    };
+    for (const UnreadableEntity& c : cases) {
+        std::string text = whole;
+        const std::size_t from = c.from == name ? nameAt : text.find(c.from, lineStart);
+        ASSERT_NE(from, std::string::npos) << c.why;
+        text.replace(from, c.from.size(), c.to);
+        Model model;
+        std::string error;
+        Emulator::Ifc::ReadReport report;
+        ASSERT_TRUE(Emulator::Ifc::ReadIfcText(text, &model, &error, &report)) << c.why << ": " << error;
+        EXPECT_EQ(model.products.size(), 19u) << c.why << ": every other slab is read";
+        EXPECT_EQ(model.products.back().globalId, IfcTesting::TestGlobalId(19)) << c.why << ": up to the last";
+        for (const Emulator::Ifc::Product& product : model.products)
+            EXPECT_NE(product.globalId, slab) << c.why;
+        ASSERT_EQ(report.passedOver.size(), 1u) << c.why;
+        EXPECT_EQ(report.passedOver[0].rfind(id + " at line " + line + ": ", 0), 0u)
+            << c.why << ": " << report.passedOver[0];
+        EXPECT_NE(report.passedOver[0].find(c.named), std::string::npos) << c.why << ": " << report.passedOver[0];
+    }
+}
+
+TEST(IfcReader, RefusesAFileOfWhichNoEntityCanBeRead)
+{
+    const std::string text = "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"
+                             "#1 IFCPROJECT('0YvctVUKr0kugbFTf53O9L',$,'\\S\\',$,$,$,$,$,$);\n"
+                             "#2=IFCWALL('1hOSvn6df7F8_7GcBWlRGQ',$,'\\X\\',$,$,$,$,$,$);\n"
+                             "junk;\nENDSEC;\nEND-ISO-10303-21;\n";
+    Model model;
+    model.projectName = "untouched";
+    std::string error;
+    EXPECT_FALSE(Emulator::Ifc::ReadIfcText(text, &model, &error));
+    EXPECT_NE(
+        error.find(
+            "no entity of the file can be read (3 passed over, the first #1 at line 6: it is not an entity instance"),
+        std::string::npos)
+        << error;
+    EXPECT_EQ(model.projectName, "untouched");
+}
+
+// A chain of placements deeper than the reader follows is refused before IFC++ sees it (its
+// placement conversion recurses once per link and would exhaust the stack); one well inside the
+// bound is read, the product placed at the chain's end.
+TEST(IfcReader, RefusesReferencesNestedDeeperThanItFollows)
+{
+    Model model;
+    std::string error;
+    Emulator::Ifc::ReadReport report;
+    EXPECT_FALSE(Emulator::Ifc::ReadIfcText(IfcTestFiles::DeepPlacementIfcText(100000), &model, &error, &report));
+    EXPECT_NE(error.find("the file's references nest 100003 instances deep (from #9): the reader follows chains of "
+                         "at most " +
+                         std::to_string(Emulator::Ifc::MaxReferenceDepth)),
+              std::string::npos)
+        << error;
+
+    const std::size_t within = Emulator::Ifc::MaxReferenceDepth - 10;
+    ASSERT_TRUE(Emulator::Ifc::ReadIfcText(IfcTestFiles::DeepPlacementIfcText(within), &model, &error, &report))
+        << error;
+    EXPECT_EQ(report.referenceDepth, within + 3);
+    ASSERT_EQ(model.products.size(), 1u);
+    EXPECT_TRUE(BoxNear(model.products[0].box, Box{within * 0.001, 0, 0, within * 0.001, 0, 0}, 1e-6));
 }
 
 // IFC++'s geometry conversion keeps global state: reads on several threads wait for each other

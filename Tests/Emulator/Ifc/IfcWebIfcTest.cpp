@@ -1,6 +1,6 @@
 // web-ifc, an IFC reader independent of IFC++, run by Node.js: it finds in a file the library
-// wrote the same products, GlobalIds, names and boxes, and in the shared house the same products
-// as the library's reader.
+// wrote the same products, GlobalIds, names, boxes and property sets, and in the shared house the
+// same products as the library's reader.
 #include "Ifc/IfcReader.hpp"
 #include "Ifc/IfcWriter.hpp"
 
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -73,6 +74,63 @@ TEST_F(IfcWebIfc, FindsTheProductsGlobalIdsNamesAndBoxesTheLibraryWrote)
         // web-ifc hands its vertices over in single precision.
         EXPECT_TRUE(BoxNear(Box{b[0], b[1], b[2], b[3], b[4], b[5]}, product.box, 1e-4)) << product.globalId;
     }
+}
+
+// An L-shaped footprint extruded over the box, and property sets of every kind the library
+// writes, each value with its IFC type.
+TEST_F(IfcWebIfc, FindsTheFootprintsAndPropertySetsTheLibraryWrote)
+{
+    using Emulator::Ifc::Property;
+    using Emulator::Ifc::PropertyKind;
+    Model written;
+    written.projectName = "Properties";
+    Emulator::Ifc::Product slab =
+        IfcTesting::MakeProduct(IfcTesting::TestGlobalId(1), "IfcSlab", "L", Box{0, 0, -0.3, 6, 4, 0});
+    slab.footprint = {{0, 0}, {6, 0}, {6, 1.5}, {2, 1.5}, {2, 4}, {0, 4}};
+    slab.propertySets = {
+        {"Pset_Values",
+         {Property{"Label",
+                   PropertyKind::SingleValue,
+                   {"IfcLabel", std::string("gr\xC3\xBC\xC3\x9F"
+                                            "e 'x'")}},
+          Property{"Depth", PropertyKind::SingleValue, {"IfcPositiveLengthMeasure", 0.3}},
+          Property{"Count", PropertyKind::SingleValue, {"IfcInteger", std::int64_t(7)}},
+          Property{"Bearing", PropertyKind::SingleValue, {"IfcBoolean", true}}}},
+        {"Pset_Kinds",
+         {Property{"Listed", PropertyKind::ListValue, {"IfcReal", 2.5}},
+          Property{"Enumerated", PropertyKind::EnumeratedValue, {"IfcLabel", std::string("REI 90")}},
+          Property{"Bounded", PropertyKind::BoundedValue, {"IfcLengthMeasure", -1.25}}}},
+    };
+    written.products.push_back(slab);
+    std::string error;
+    ASSERT_TRUE(Emulator::Ifc::WriteIfcFile(written, folder / "properties.ifc", &error)) << error;
+
+    Model read;
+    ASSERT_TRUE(Emulator::Ifc::ReadIfcFile(folder / "properties.ifc", &read, &error)) << error;
+    ASSERT_EQ(read.products.size(), 1u);
+    ASSERT_EQ(read.products[0].footprint.size(), slab.footprint.size()) << "the library reads the outline back";
+    for (std::size_t i = 0; i < slab.footprint.size(); ++i) {
+        EXPECT_NEAR(read.products[0].footprint[i].x, slab.footprint[i].x, 1e-9) << i;
+        EXPECT_NEAR(read.products[0].footprint[i].y, slab.footprint[i].y, 1e-9) << i;
+    }
+
+    const std::map<std::string, Json> found = WebIfcProducts(folder / "properties.ifc", folder.Path());
+    ASSERT_EQ(found.count(slab.globalId), 1u);
+    const Json& seen = found.at(slab.globalId);
+    ASSERT_TRUE(seen["box"].is_array());
+    const Json& b = seen["box"];
+    EXPECT_TRUE(BoxNear(Box{b[0], b[1], b[2], b[3], b[4], b[5]}, slab.box, 1e-4));
+    const Json expected = Json::parse(R"({
+        "Pset_Values": {
+            "Label": {"kind": "IfcPropertySingleValue", "type": "IFCLABEL", "value": "gr\u00fc\u00dfe 'x'"},
+            "Depth": {"kind": "IfcPropertySingleValue", "type": "IFCPOSITIVELENGTHMEASURE", "value": 0.3},
+            "Count": {"kind": "IfcPropertySingleValue", "type": "IFCINTEGER", "value": 7},
+            "Bearing": {"kind": "IfcPropertySingleValue", "type": "IFCBOOLEAN", "value": true}},
+        "Pset_Kinds": {
+            "Listed": {"kind": "IfcPropertyListValue", "type": "IFCREAL", "value": 2.5},
+            "Enumerated": {"kind": "IfcPropertyEnumeratedValue", "type": "IFCLABEL", "value": "REI 90"},
+            "Bounded": {"kind": "IfcPropertyBoundedValue", "type": "IFCLENGTHMEASURE", "value": -1.25}}})");
+    EXPECT_EQ(seen["propertySets"], expected) << seen["propertySets"].dump(1);
 }
 
 TEST_F(IfcWebIfc, FindsTheSameProductsInTheHouseAsTheLibrary)

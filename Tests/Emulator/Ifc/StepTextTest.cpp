@@ -8,9 +8,11 @@
 
 namespace {
 
+using Emulator::Ifc::CollectStepReferences;
 using Emulator::Ifc::DecodeStepString;
 using Emulator::Ifc::EncodeStepString;
 using Emulator::Ifc::SplitStepArguments;
+using Emulator::Ifc::StepReferenceDepth;
 
 struct EncodeCase {
     const char* text;            // UTF-8
@@ -102,6 +104,52 @@ TEST(IfcStepText, SplitsTopLevelArguments)
         const std::vector<std::string_view> parts = SplitStepArguments(c.arguments, c.count);
         EXPECT_EQ(std::vector<std::string>(parts.begin(), parts.end()), c.expected) << c.arguments;
     }
+}
+
+TEST(IfcStepText, CollectsReferencesOutsideStringsAndComments)
+{
+    std::vector<long> ids;
+    CollectStepReferences("#12,'#13 in a string',(#1,(#2)) /* #14 */ ,'it''s #15',#3", &ids);
+    EXPECT_EQ(ids, (std::vector<long>{12, 1, 2, 3}));
+}
+
+struct DepthCase {
+    const char* why;
+    std::vector<std::pair<long, std::vector<long>>> instances;
+    std::size_t depth;
+    long start;
+};
+
+TEST(IfcStepText, MeasuresTheLongestChainOfReferences)
+{
+    const DepthCase cases[] = {
+        {"none", {}, 0, 0},
+        {"one alone", {{1, {}}}, 1, 1},
+        {"a chain written backwards", {{3, {}}, {2, {3}}, {1, {2}}}, 3, 1},
+        {"a chain written forwards", {{1, {2}}, {2, {3}}, {3, {}}}, 3, 1},
+        {"the longer of two branches", {{1, {2, 4}}, {2, {3}}, {3, {}}, {4, {}}}, 3, 1},
+        {"a shared part counted once per chain", {{1, {3}}, {2, {3}}, {3, {4}}, {4, {}}}, 3, 1},
+        // Bad rows of a file still give a depth: a missing id and a cycle end their chains.
+        {"a reference to an id not in the file", {{1, {99}}, {2, {1}}}, 2, 2},
+        {"a cycle", {{1, {2}}, {2, {3}}, {3, {1}}}, 3, 1},
+    };
+    for (const DepthCase& c : cases) {
+        StepReferenceDepth depth;
+        for (const auto& [id, references] : c.instances)
+            depth.Add(id, references);
+        long start = -1;
+        EXPECT_EQ(depth.Longest(&start), c.depth) << c.why;
+        EXPECT_EQ(start, c.start) << c.why;
+    }
+
+    // A chain far longer than any call stack would take is measured all the same.
+    StepReferenceDepth chain;
+    const long length = 1000000;
+    for (long id = 1; id <= length; ++id)
+        chain.Add(id, id == 1 ? std::vector<long>() : std::vector<long>{id - 1});
+    long start = 0;
+    EXPECT_EQ(chain.Longest(&start), std::size_t(length));
+    EXPECT_EQ(start, length);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <variant>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,6 +244,100 @@ TEST(ProjectFile, PropertyGroupsAreReadInOrderWrittenBackAndCheckedLikeElements)
     }
 }
 
+// A slab of a box and an outline, its value of the project's one property, and that property.
+std::string SlabWith(const std::string& members, const std::string& groups = std::string())
+{
+    return R"({"name": "P", "untitled": false, "elements": [{"guid": "48D321DE-60E0-496D-9F86-A66EFE6FFFF1",
+        "type": "Slab", "id": "SL", "box": [0, 0, -0.3, 6, 4, 0], )" +
+           members + R"(}], "propertyGroups": )" +
+           (groups.empty() ? std::string(R"([{"guid": "0E6A1D5B-8C2F-4F7A-9D3E-5B1C7A2E4F60", "name": "G",
+        "type": "custom", "definitions": [{"guid": "3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10", "name": "Note"}]}])")
+                           : groups) +
+           "}";
+}
+
+TEST(ProjectFile, PolygonsAndPropertyValuesAreReadCheckedAndWrittenBack)
+{
+    const std::string text = SlabWith(R"("polygon": [[0, 0], [6, 0], [6, 1.5], [2, 1.5], [2, 4], [0, 4]],
+        "properties": {"3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10": 0.25})");
+    Emulator::Project project;
+    std::string error;
+    ASSERT_TRUE(Emulator::ParseProjectText(text, &project, &error)) << error;
+    const Emulator::Element& slab = project.elements[0];
+    ASSERT_EQ(slab.polygon.size(), 6u);
+    EXPECT_EQ(slab.polygon[3].x, 2);
+    EXPECT_EQ(slab.polygon[3].y, 1.5);
+    const API_Guid note = APIGuidFromString("3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10");
+    ASSERT_EQ(slab.properties.count(note), 1u);
+    EXPECT_EQ(std::get<double>(slab.properties.at(note)), 0.25);
+
+    Emulator::Project again;
+    ASSERT_TRUE(Emulator::ParseProjectText(Emulator::WriteProjectText(project), &again, &error)) << error;
+    EXPECT_EQ(again.elements[0].polygon.size(), 6u);
+    EXPECT_EQ(again.elements[0].properties, slab.properties);
+
+    // Values keep their kind: text, whole number, real number, true or false.
+    const char* const values[] = {R"("REI 90")", "3", "3.0", "true"};
+    for (std::size_t kind = 0; kind < 4; ++kind) {
+        ASSERT_TRUE(Emulator::ParseProjectText(
+            SlabWith(std::string(R"("properties": {"3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10": )") + values[kind] + "}"),
+            &project, &error))
+            << error;
+        EXPECT_EQ(project.elements[0].properties.at(note).index(), kind) << values[kind];
+        ASSERT_TRUE(Emulator::ParseProjectText(Emulator::WriteProjectText(project), &again, &error)) << error;
+        EXPECT_EQ(again.elements[0].properties, project.elements[0].properties) << values[kind];
+    }
+
+    // Without one the polygon is the box's footprint, and is not written.
+    ASSERT_TRUE(Emulator::ParseProjectText(SlabWith(R"("shownIn3D": true)"), &project, &error)) << error;
+    EXPECT_TRUE(project.elements[0].polygon.empty());
+    EXPECT_EQ(Emulator::PolygonOf(project.elements[0]).size(), 4u);
+    EXPECT_EQ(Emulator::WriteProjectText(project).find("polygon"), std::string::npos);
+
+    struct Case {
+        const char* description;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a wall has no polygon", ElementWith(R"("box": [0, 0, 0, 1, 1, 1], "polygon": [[0, 0], [1, 0], [1, 1]])"),
+         "element 0: \"polygon\" is given, but only slabs, roofs and zones have one, not a Wall"},
+        {"no box for the heights",
+         ProjectWith(R"({"guid": "48D321DE-60E0-496D-9F86-A66EFE6FFFF1", "type": "Zone", "id": "Z",
+            "polygon": [[0, 0], [1, 0], [1, 1]]})"),
+         "element 0: \"polygon\" needs \"box\", which gives the element's heights"},
+        {"a point that is no pair", SlabWith(R"("polygon": [[0, 0], [6, 0, 1], [6, 4]])"),
+         "element 0: \"polygon\" item 1 must be a pair of numbers [x, y], not [6,0,1]"},
+        {"two points", SlabWith(R"("polygon": [[0, 0], [6, 4]])"),
+         "element 0: \"polygon\" is no polygon: a polygon needs at least 3 points, not 2"},
+        {"closed by repeating its first point", SlabWith(R"("polygon": [[0, 0], [6, 0], [6, 4], [0, 4], [0, 0]])"),
+         "element 0: \"polygon\" is no polygon: the last point repeats the first: the outline closes by itself"},
+        {"no area", SlabWith(R"("polygon": [[0, 0], [3, 2], [6, 4]])"),
+         "element 0: \"polygon\" is no polygon: the points enclose no area"},
+        {"smaller than the box's footprint", SlabWith(R"("polygon": [[0, 0], [5, 0], [5, 4], [0, 4]])"),
+         "element 0: \"polygon\" must span the box's footprint (x 0 to 6, y 0 to 4), but spans x 0 to 5, y 0 "
+         "to 4"},
+        {"properties not an object", SlabWith(R"("properties": [1])"),
+         "element 0: member \"properties\" must be an object, not array"},
+        {"a key that is no GUID", SlabWith(R"("properties": {"Note": 1})"),
+         "element 0: \"properties\": \"Note\" is not an 8-4-4-4-12 GUID text other than the null GUID"},
+        {"a value that is null", SlabWith(R"("properties": {"3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10": null})"),
+         "element 0: \"properties\": the value of 3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10 must be a text, a number or "
+         "true or false, not null"},
+        {"a property the project does not have",
+         SlabWith(R"("properties": {"3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10": 1})", "[]"),
+         "element 0: \"properties\": 3F2B6C1D-7A4E-4B8F-A1C5-9D7E2F3A6B10 is no property definition of the "
+         "project's \"propertyGroups\""},
+    };
+    for (const Case& c : cases) {
+        Emulator::Project unchanged;
+        unchanged.name = "unchanged";
+        EXPECT_FALSE(Emulator::ParseProjectText(c.text, &unchanged, &error)) << c.description;
+        EXPECT_EQ(error, c.error) << c.description;
+        EXPECT_EQ(unchanged.name, "unchanged") << c.description;
+    }
+}
+
 TEST(ProjectFile, ReadsAFileAndNamesItInErrors)
 {
     HostTesting::TemporaryFolder folder;
@@ -329,6 +424,15 @@ TEST(ProjectFile, TheSampleProjectHoldsWhatTheDemoShows)
     EXPECT_EQ(unnamed, 1u);
     for (API_ElemTypeID type : {API_WallID, API_SlabID, API_WindowID, API_DoorID, API_RoofID, API_ZoneID})
         EXPECT_EQ(types.count(type), 1u) << "type " << type;
+
+    // Walls and slabs hold values of the property the export preset maps (the first custom one).
+    const API_Guid mapped = project.propertyGroups.at(0).definitions.at(0).guid;
+    std::set<API_ElemTypeID> valued;
+    for (const Emulator::Element& element : project.elements) {
+        if (element.properties.count(mapped) != 0)
+            valued.insert(element.type);
+    }
+    EXPECT_EQ(valued, (std::set<API_ElemTypeID>{API_WallID, API_SlabID}));
 }
 
 TEST(ProjectGenerator, IsDeterministicAndMixed)
