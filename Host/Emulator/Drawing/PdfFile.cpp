@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <string>
 
 namespace Drawing {
 
@@ -29,10 +30,10 @@ DrawResult CheckPage(const PdfPage& page)
     return DrawResult();
 }
 
-cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned int length)
+cairo_status_t WriteToBuffer(void* closure, const unsigned char* data, unsigned int length)
 {
-    return static_cast<Detail::OutputFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                          : CAIRO_STATUS_WRITE_ERROR;
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -45,11 +46,10 @@ DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, c
         return result;
     if (DrawResult result = CheckPage(page); !result)
         return result;
-    Detail::OutputFile file(path);
-    if (DrawResult result = file.Open(); !result)
-        return result;
-
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(WriteToOutput, &file, page.width, page.height);
+    // The document is made in memory first: a view that turns out to have nothing to draw is
+    // refused before the target is touched, as the other writers' checks are.
+    std::string document;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(WriteToBuffer, &document, page.width, page.height);
     const std::string cleanTitle = Detail::CleanLabel(title);
     if (!cleanTitle.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, cleanTitle.c_str());
@@ -61,17 +61,19 @@ DrawResult WritePdf(const Scene& scene, const View& view, const PdfPage& page, c
     DrawnView drawn;
     DrawResult result = Detail::RenderView(cr, scene, view, area, &drawn);
     cairo_destroy(cr);
-    // Finishing writes the page and the document's end through WriteToOutput.
+    // Finishing writes the page and the document's end into the buffer.
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (!result)
         return result;
-    if (status == CAIRO_STATUS_WRITE_ERROR)
-        return file.Commit();  // reports the system's reason; the target is left as far as it was written
     if (status != CAIRO_STATUS_SUCCESS)
         return DrawResult{DrawError::RenderFailed,
                           std::string("cannot make the PDF: ") + cairo_status_to_string(status)};
+    Detail::OutputFile file(path);
+    if (DrawResult opened = file.Open(); !opened)
+        return opened;
+    file.Write(document.data(), document.size());  // a failure is reported by Commit
     result = file.Commit();
     if (result)
         result.drawn = std::move(drawn);

@@ -229,6 +229,13 @@ std::vector<ProductShape> ComputeShapes(shared_ptr<BuildingModel> model,
                                         std::vector<std::string>* warnings)
 {
     GeometryConverter converter(model);
+    // The converter makes itself the model's message target (and so its unit converter's); the
+    // model outlives it, so the target is taken back on every way out, or a later message of the
+    // model would reach a converter that is gone.
+    struct TargetBack {
+        BuildingModel& model;
+        ~TargetBack() { model.setMessageTarget(nullptr); }
+    } targetBack{*model};
     MessageCollector messages(warnings);
     messages.Attach(converter);
     // As IFC++'s own conversion of a whole model does: Carve's tolerance follows the file's unit.

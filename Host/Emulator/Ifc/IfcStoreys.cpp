@@ -89,7 +89,7 @@ void ReadStoreys(const shared_ptr<BuildingModel>& building, const std::vector<sh
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->m_entity_id < b->m_entity_id; });
     const std::vector<shared_ptr<IfcProduct>> placed(found.begin(), found.end());
-    const std::vector<std::optional<Box>> boxes = ComputeBoxes(building, placed, warnings);
+    const std::vector<ProductShape> shapes = ComputeShapes(building, placed, warnings);
     double metresPerUnit = 1.0;
     if (building->getUnitConverter())
         metresPerUnit = building->getUnitConverter()->getLengthInMeterFactor();
@@ -101,8 +101,8 @@ void ReadStoreys(const shared_ptr<BuildingModel>& building, const std::vector<sh
     std::vector<Read> read;
     for (std::size_t i = 0; i < found.size(); ++i) {
         double elevation = 0.0;
-        if (boxes[i])
-            elevation = boxes[i]->zMin;
+        if (shapes[i].box)
+            elevation = shapes[i].box->zMin;
         else if (found[i]->m_Elevation)
             elevation = found[i]->m_Elevation->m_value * metresPerUnit;
         if (std::isfinite(elevation))

@@ -26,8 +26,7 @@ TEST(DrawingSaves, AReaderHoldingTheTargetSeesTheNewBytes)
         {"JPEG",
          [&](const Drawing::Scene& s, const std::string& p) { return Drawing::WriteJpeg(s, plan, 320, 200, p); }},
         {"PDF", [&](const Drawing::Scene& s, const std::string& p) { return Drawing::WritePdf(s, plan, page, p); }},
-        {"DXF", [&](const Drawing::Scene& s,
-                    const std::string& p) { return Drawing::WriteDxf(s, Drawing::ViewKind::FloorPlan, p); }},
+        {"DXF", [&](const Drawing::Scene& s, const std::string& p) { return Drawing::WriteDxf(s, plan, p); }},
     };
     Drawing::Scene other = TwoBoxes();
     other.shapes.push_back(Box(12, 0, 0, 14, 3, 2, "C", "Column"));
