@@ -1,26 +1,24 @@
 // The service's requests on cpp-httplib: documents and resources under the base path "/v1",
-// the client and authorization headers checked on every request, every request recorded, and
-// the fault rules applied. Connections are handed in by the listener; cpp-httplib parses and
+// every request recorded, checked for its client and token, and met by the fault rules, then
+// answered by its route. Connections are handed in by the listener; cpp-httplib parses and
 // answers each request on the connection's own stream.
 #pragma once
 
+#include "Authorization.hpp"
 #include "ConnectionStream.hpp"
 #include "FaultRules.hpp"
 #include "RequestLog.hpp"
+#include "Routes.hpp"
 #include "StopSignal.hpp"
 #include "Storage.hpp"
 #include "TlsContext.hpp"
 
 #include <httplib.h>
 
+#include <optional>
 #include <string>
 
 namespace DornavelService {
-
-constexpr const char* BasePath = "/v1";
-constexpr const char* ClientIdHeader = "Dornavel-Client-Id";
-constexpr const char* ClientId = "Dornavel Plugin Archicad";
-constexpr const char* AuthorizationHeader = "X-Project-Authorization";
 
 class ServiceServer : public httplib::Server {
 public:
@@ -35,12 +33,13 @@ public:
     void ServeConnection(int socket);
 
 private:
+    // Every request, on its connection's thread: recorded, checked, its body read, answered.
     void Answer(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
-    bool IsAuthorized(const std::vector<std::pair<std::string, std::string>>& headers) const;
-    // The record as it may be shown: the token replaced wherever it appears.
-    void Redact(RequestRecord& record) const;
+    // The record completed, redacted and added to the log, and the fault's shaping handed to the stream.
+    void Finish(RequestRecord record, const httplib::Response& response, const std::optional<Fault>& fault,
+                ConnectionStream& stream);
 
-    std::string token;
+    Authorization authorization;
     Storage& storage;
     RequestLog& log;
     FaultRules& faults;

@@ -51,24 +51,6 @@ struct MimeDeleter {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
-    if (base.empty())
-        base = "/tmp";
-    std::string pattern = (base / "dornavel-service-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        path = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
-}
-
 std::uint64_t Checksum(const char* bytes, std::size_t size, std::uint64_t seed)
 {
     std::uint64_t hash = seed;

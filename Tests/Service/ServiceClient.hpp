@@ -2,6 +2,8 @@
 // jobs use it, with the upload streamed from a file and the answer kept or only counted.
 #pragma once
 
+#include "HostFixture.hpp"
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -39,19 +41,7 @@ struct ClientResult {
 ClientResult Perform(const ClientRequest& request);
 
 // A fresh folder for a test's files, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return path; }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-
-private:
-    std::string path;
-};
+using ScratchFolder = HostTesting::TemporaryFolder;
 
 // The headers every request to the service must carry.
 std::vector<std::string> ServiceHeaders(const std::string& token);
