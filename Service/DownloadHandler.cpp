@@ -1,5 +1,6 @@
-// The download: a resource's bytes streamed from its file.
+// The download: a resource's bytes streamed from its file, with the content type they show.
 #include "Answers.hpp"
+#include "ContentTypes.hpp"
 #include "Handlers.hpp"
 
 #include <fcntl.h>
@@ -41,11 +42,12 @@ void AnswerResourceDownload(Exchange& exchange)
         AnswerError(exchange.response, 404, "no resource " + exchange.id);
         return;
     }
-    // Streamed from the file piece by piece, never held whole.
+    // Streamed from the file piece by piece, never held whole; a picture named as one, so that a
+    // page can show it.
     auto chunk = std::make_shared<std::vector<char>>(DownloadChunkSize);
     exchange.response.status = 200;
     exchange.response.set_content_provider(
-        std::size_t(status.st_size), "application/octet-stream",
+        std::size_t(status.st_size), SniffFileContentType(fd),
         [file, chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             const ssize_t count = pread(file->fd, chunk->data(), std::min(length, chunk->size()), off_t(offset));
             return count > 0 && sink.write(chunk->data(), std::size_t(count));

@@ -29,5 +29,9 @@ void AnswerDocumentUpload(Exchange& exchange);
 void AnswerResourceUpload(Exchange& exchange);
 // GET /resource/ID: the resource's bytes, streamed from its file.
 void AnswerResourceDownload(Exchange& exchange);
+// GET /documents[?folderId=ID]: the stored documents (of folder ID only, when it is given).
+void AnswerDocumentListing(Exchange& exchange);
+// GET /resources: the stored resources.
+void AnswerResourceListing(Exchange& exchange);
 
 }  // namespace DornavelService

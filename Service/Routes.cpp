@@ -11,6 +11,8 @@ const Route Routes[] = {
     {"POST", "/document", "folderId", RouteBody::StoredFile, AnswerDocumentUpload},
     {"POST", "/resource", nullptr, RouteBody::StoredFile, AnswerResourceUpload},
     {"GET", "/resource/{id}", nullptr, RouteBody::Ignored, AnswerResourceDownload},
+    {"GET", "/documents", nullptr, RouteBody::Ignored, AnswerDocumentListing},
+    {"GET", "/resources", nullptr, RouteBody::Ignored, AnswerResourceListing},
 };
 
 constexpr const char* IdPlaceholder = "{id}";

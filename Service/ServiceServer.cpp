@@ -19,13 +19,27 @@ namespace {
 thread_local ConnectionStream* currentStream = nullptr;
 
 // The answer a request gets, by the first check it fails; Route when it passes them all.
-enum class Verdict { Fault, Unauthorized, UnknownPath, WrongMethod, MissingParameter, Route };
+enum class Verdict {
+    RefusedOrigin,
+    Fault,
+    Preflight,
+    Unauthorized,
+    UnknownPath,
+    WrongMethod,
+    MissingParameter,
+    Route,
+};
 
-Verdict Judge(const httplib::Request& request, bool authorized, const std::optional<Fault>& fault,
+Verdict Judge(const httplib::Request& request, OriginVerdict origin, bool authorized, const std::optional<Fault>& fault,
               const RouteMatch& match)
 {
+    if (origin == OriginVerdict::Refused)
+        return Verdict::RefusedOrigin;
     if (fault && fault->status)
         return Verdict::Fault;
+    // A browser asks before it sends the headers, so its question carries no token.
+    if (origin == OriginVerdict::Allowed && PageOrigins::IsPreflight(request))
+        return match.allowed.empty() ? Verdict::UnknownPath : Verdict::Preflight;
     if (!authorized)
         return Verdict::Unauthorized;
     if (match.allowed.empty())
@@ -53,9 +67,10 @@ RequestRecord RecordOf(const httplib::Request& request, const std::string& head)
 
 }  // namespace
 
-ServiceServer::ServiceServer(std::string token, Storage& storage, RequestLog& log, FaultRules& faults, StopSignal& stop,
-                             const TlsContext* tls)
-    : authorization(std::move(token)), storage(storage), log(log), faults(faults), stop(stop), tls(tls)
+ServiceServer::ServiceServer(std::string token, std::vector<std::string> pageOrigins, Storage& storage, RequestLog& log,
+                             FaultRules& faults, StopSignal& stop, const TlsContext* tls)
+    : authorization(std::move(token)), pageOrigins(std::move(pageOrigins)), storage(storage), log(log), faults(faults),
+      stop(stop), tls(tls)
 {
     // cpp-httplib takes an invalid listening socket for a server shutting down and then sends no
     // streamed content. The listener owns the real socket; this one only stands for it.
@@ -128,9 +143,14 @@ void ServiceServer::Answer(const httplib::Request& request, httplib::Response& r
     ConnectionStream& stream = *currentStream;
     RequestRecord record = RecordOf(request, stream.RequestHead());
     record.authorized = authorization.Admits(record.headers);
-    const std::optional<Fault> fault = faults.Take(request.method, request.path, &record.fault);
+    std::string origin;
+    const OriginVerdict originVerdict = pageOrigins.Judge(record.headers, &origin);
+    // A refused request meets no fault rule and counts against none.
+    const std::optional<Fault> fault = originVerdict == OriginVerdict::Refused
+                                           ? std::nullopt
+                                           : faults.Take(request.method, request.path, &record.fault);
     const RouteMatch match = FindRoute(request.method, request.path);
-    const Verdict verdict = Judge(request, record.authorized, fault, match);
+    const Verdict verdict = Judge(request, originVerdict, record.authorized, fault, match);
 
     const bool storeFile = verdict == Verdict::Route && match.route->body == RouteBody::StoredFile;
     ReceivedBody body = ReceiveBody(reader, stream.requestContentType, storeFile, storage, record.parts);
@@ -141,8 +161,13 @@ void ServiceServer::Answer(const httplib::Request& request, httplib::Response& r
         // What is left of the body must not be read as the next request.
         stream.closeAfterAnswer = true;
         AnswerError(response, 400, "the request body did not arrive whole, or is not a well-formed form");
+    } else if (verdict == Verdict::RefusedOrigin) {
+        AnswerError(response, 403,
+                    "this service answers browser pages of its page origins only (dornavel-service --page-origin)");
     } else if (verdict == Verdict::Fault) {
         AnswerWithFault(response, *fault);
+    } else if (verdict == Verdict::Preflight) {
+        PageOrigins::AnswerPreflight(response, match.allowed);
     } else if (verdict == Verdict::Unauthorized) {
         AnswerError(response, 401,
                     std::string("every request needs the headers ") + ClientIdHeader + " and " + AuthorizationHeader +
@@ -159,6 +184,7 @@ void ServiceServer::Answer(const httplib::Request& request, httplib::Response& r
         Exchange exchange = {request, response, record, storage, match.id, body};
         match.route->answer(exchange);
     }
+    PageOrigins::AddHeaders(originVerdict, origin, response);
     Finish(std::move(record), response, fault, stream);
 }
 

@@ -1,12 +1,13 @@
 // The service's requests on cpp-httplib: documents and resources under the base path "/v1",
-// every request recorded, checked for its client and token, and met by the fault rules, then
-// answered by its route. Connections are handed in by the listener; cpp-httplib parses and
-// answers each request on the connection's own stream.
+// every request recorded, checked for its origin (a browser's), met by the fault rules, checked
+// for its client and token, then answered by its route. Connections are handed in by the listener; cpp-httplib parses
+// and answers each request on the connection's own stream.
 #pragma once
 
 #include "Authorization.hpp"
 #include "ConnectionStream.hpp"
 #include "FaultRules.hpp"
+#include "PageOrigins.hpp"
 #include "RequestLog.hpp"
 #include "Routes.hpp"
 #include "StopSignal.hpp"
@@ -17,14 +18,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace DornavelService {
 
 class ServiceServer : public httplib::Server {
 public:
-    // TLS may be null (plain HTTP).
-    ServiceServer(std::string token, Storage& storage, RequestLog& log, FaultRules& faults, StopSignal& stop,
-                  const TlsContext* tls);
+    // PAGEORIGINS normalized (PageOrigins::Normalize); TLS may be null (plain HTTP).
+    ServiceServer(std::string token, std::vector<std::string> pageOrigins, Storage& storage, RequestLog& log,
+                  FaultRules& faults, StopSignal& stop, const TlsContext* tls);
     ~ServiceServer() override;
     ServiceServer(const ServiceServer&) = delete;
     ServiceServer& operator=(const ServiceServer&) = delete;
@@ -40,6 +42,7 @@ private:
                 ConnectionStream& stream);
 
     Authorization authorization;
+    PageOrigins pageOrigins;
     Storage& storage;
     RequestLog& log;
     FaultRules& faults;

@@ -39,7 +39,7 @@ void AnswerDocumentUpload(Exchange& exchange)
     const std::string& name = exchange.body.fileName;
     StoredFile stored;
     std::string error;
-    if (!exchange.storage.CommitDocument(*exchange.body.upload, name, &stored, &error)) {
+    if (!exchange.storage.CommitDocument(*exchange.body.upload, name, folderId, &stored, &error)) {
         AnswerError(exchange.response, 500, error);
         return;
     }
@@ -55,7 +55,7 @@ void AnswerResourceUpload(Exchange& exchange)
         return;
     StoredFile stored;
     std::string error;
-    if (!exchange.storage.CommitResource(*exchange.body.upload, &stored, &error)) {
+    if (!exchange.storage.CommitResource(*exchange.body.upload, exchange.body.fileName, &stored, &error)) {
         AnswerError(exchange.response, 500, error);
         return;
     }

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ServiceTesting {
@@ -34,8 +36,13 @@ struct ClientResult {
     std::uint64_t checksum = 0;       // of the bytes received (Checksum below)
     std::int64_t contentLength = -1;  // as the answer's head announced it
     std::string error;                // libcurl's message
+    // The final answer's header lines (not those of an interim answer), in the order received,
+    // the names in lower case.
+    std::vector<std::pair<std::string, std::string>> headers;
 
     bool Transferred() const { return code == CURLE_OK; }
+    // The value of the header NAME (any case); nullopt when absent.
+    std::optional<std::string> Header(const std::string& name) const;
 };
 
 ClientResult Perform(const ClientRequest& request);
@@ -50,6 +57,8 @@ std::vector<std::string> ServiceHeaders(const std::string& token);
 std::uint64_t Checksum(const char* bytes, std::size_t size, std::uint64_t seed = 14695981039346656037ull);
 std::uint64_t FileChecksum(const std::string& path);
 std::string ReadFile(const std::string& path);
+// BYTES as the whole of the file PATH; PATH.
+std::string WriteFile(const std::string& path, const std::string& bytes);
 // A file of SIZE bytes that the form reader must not mistake for a delimiter: pseudo-random
 // bytes strewn with line breaks followed by dashes.
 void WriteTestFile(const std::string& path, std::uint64_t size, unsigned seed = 1);

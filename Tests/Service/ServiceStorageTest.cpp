@@ -88,7 +88,7 @@ TEST_F(ServiceDocumentUpload, RequestsThatAreNotADocumentUploadAreRefusedAndNoth
         {"an empty folder id", "/document?folderId=", "file", "", 400},
         {"no part named file", "/document?folderId=f", "other", "", 400},
         {"not a form", "/document?folderId=f", "", "just bytes", 400},
-        {"an unknown path", "/documents?folderId=f", "file", "", 404},
+        {"an unknown path", "/folders?folderId=f", "file", "", 404},
         {"a path outside the base path", "/../document?folderId=f", "file", "", 404},
     };
     for (const Case& c : cases) {
