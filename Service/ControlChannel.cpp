@@ -109,6 +109,7 @@ std::string ControlChannel::Handle(const std::string& line, bool* quit)
         return Ok({{"id", stored.id}});
     } else if (command == "info") {
         return Ok({{"url", url},
+                   {"pageOrigins", pageOrigins},
                    {"root", storage.Root()},
                    {"accepting", listener.IsAccepting()},
                    {"connections", listener.OpenConnections()},

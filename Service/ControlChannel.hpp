@@ -9,14 +9,16 @@
 #include "Storage.hpp"
 
 #include <string>
+#include <vector>
 
 namespace DornavelService {
 
 class ControlChannel {
 public:
-    ControlChannel(std::string url, Listener& listener, RequestLog& log, FaultRules& faults, Storage& storage,
-                   StopSignal& silences)
-        : url(std::move(url)), listener(listener), log(log), faults(faults), storage(storage), silences(silences)
+    ControlChannel(std::string url, std::vector<std::string> pageOrigins, Listener& listener, RequestLog& log,
+                   FaultRules& faults, Storage& storage, StopSignal& silences)
+        : url(std::move(url)), pageOrigins(std::move(pageOrigins)), listener(listener), log(log), faults(faults),
+          storage(storage), silences(silences)
     {
     }
 
@@ -25,6 +27,7 @@ public:
 
 private:
     std::string url;
+    std::vector<std::string> pageOrigins;
     Listener& listener;
     RequestLog& log;
     FaultRules& faults;

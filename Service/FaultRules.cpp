@@ -3,34 +3,26 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 namespace DornavelService {
 
 namespace {
 
-bool ReadCount(const nlohmann::ordered_json& options, const char* name, std::uint64_t* value, std::string* error)
+// An optional member of the options: absent, VALUE stays as it is; present, it must be of VALUE's
+// kind (a string, or a whole number of 0 or more).
+template <typename Value>
+bool ReadOptional(const nlohmann::ordered_json& options, const char* name, Value* value, std::string* error)
 {
     const auto member = options.find(name);
     if (member == options.end())
         return true;
-    if (!member->is_number_unsigned()) {
-        *error = std::string("\"") + name + "\" must be a number of 0 or more";
+    constexpr bool isText = std::is_same<Value, std::string>::value;
+    if (isText ? !member->is_string() : !member->is_number_unsigned()) {
+        *error = std::string("\"") + name + "\" must be " + (isText ? "a string" : "a number of 0 or more");
         return false;
     }
-    *value = member->get<std::uint64_t>();
-    return true;
-}
-
-bool ReadText(const nlohmann::ordered_json& options, const char* name, std::string* value, std::string* error)
-{
-    const auto member = options.find(name);
-    if (member == options.end())
-        return true;
-    if (!member->is_string()) {
-        *error = std::string("\"") + name + "\" must be a string";
-        return false;
-    }
-    *value = member->get<std::string>();
+    *value = member->get<Value>();
     return true;
 }
 
@@ -72,13 +64,14 @@ bool FaultRules::Set(const std::string& pattern, const nlohmann::ordered_json& o
         fault.status = status.get<int>();
     }
     std::uint64_t cut = 0;
-    if (!ReadText(options, "body", &fault.body, error) ||
-        !ReadText(options, "contentType", &fault.contentType, error) ||
-        !ReadText(options, "location", &fault.location, error) || !ReadText(options, "method", &fault.method, error) ||
-        !ReadCount(options, "delayMs", &fault.delayMs, error) ||
-        !ReadCount(options, "stallMs", &fault.stallMs, error) ||
-        !ReadCount(options, "stallAfterBytes", &fault.stallAfterBytes, error) ||
-        !ReadCount(options, "cutAfterBytes", &cut, error))
+    if (!ReadOptional(options, "body", &fault.body, error) ||
+        !ReadOptional(options, "contentType", &fault.contentType, error) ||
+        !ReadOptional(options, "location", &fault.location, error) ||
+        !ReadOptional(options, "method", &fault.method, error) ||
+        !ReadOptional(options, "delayMs", &fault.delayMs, error) ||
+        !ReadOptional(options, "stallMs", &fault.stallMs, error) ||
+        !ReadOptional(options, "stallAfterBytes", &fault.stallAfterBytes, error) ||
+        !ReadOptional(options, "cutAfterBytes", &cut, error))
         return false;
     if (options.contains("cutAfterBytes"))
         fault.cutAfterBytes = cut;

@@ -1,8 +1,8 @@
 // The streaming form reader.
 #include "FormParser.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "HttpText.hpp"
+
 #include <cstring>
 
 namespace DornavelService {
@@ -12,21 +12,6 @@ namespace {
 // A part's head larger than this is not a form this service takes.
 constexpr std::size_t MaxPartHeadBytes = 64 * 1024;
 constexpr std::size_t MaxBoundaryBytes = 70;
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The parameters after the first ";" of a header value: lower-case key to value, quotes removed.
 // Quoted values are taken as sent up to the closing quote (clients escape quotes in names as %22).
@@ -176,25 +161,16 @@ bool FormParser::Step()
 bool FormParser::ReadHead(const std::string& head)
 {
     Part part;
-    for (std::size_t at = 0; at < head.size();) {
-        std::size_t end = head.find("\r\n", at);
-        if (end == std::string::npos)
-            end = head.size();
-        const std::string line = head.substr(at, end - at);
-        at = end + 2;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        const std::string name = Lower(Trim(line.substr(0, colon)));
-        const std::string value = Trim(line.substr(colon + 1));
-        if (name == "content-disposition") {
-            ForEachParameter(value, [&](const std::string& key, const std::string& text) {
-                if (key == "name")
+    for (const auto& [name, value] : HeaderFields(head)) {
+        const std::string key = Lower(Trim(name));
+        if (key == "content-disposition") {
+            ForEachParameter(value, [&](const std::string& parameter, const std::string& text) {
+                if (parameter == "name")
                     part.name = text;
-                else if (key == "filename")
+                else if (parameter == "filename")
                     part.fileName = text;
             });
-        } else if (name == "content-type") {
+        } else if (key == "content-type") {
             part.contentType = value;
         }
     }

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     RequestLog log;
     FaultRules faults;
     StopSignal stop;
-    ServiceServer server(options.token, *storage, log, faults, stop, tls.get());
+    ServiceServer server(options.token, options.pageOrigins, *storage, log, faults, stop, tls.get());
     Listener listener(server, stop);
     if (!listener.Start(&error)) {
         std::cerr << "dornavel-service: " << error << '\n';
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < seeded.size(); ++i)
         PrintLine(seeded[i].id + " " + options.seeds[i]);
 
-    ControlChannel control(url, listener, log, faults, *storage, stop);
+    ControlChannel control(url, options.pageOrigins, listener, log, faults, *storage, stop);
     RunControl(control, signals);
     listener.Stop();
     return 0;

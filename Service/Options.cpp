@@ -1,6 +1,8 @@
 // The command line and the help text.
 #include "Options.hpp"
 
+#include "PageOrigins.hpp"
+
 #include <cstring>
 
 namespace DornavelService {
@@ -35,6 +37,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error)
             if (file == nullptr)
                 return false;
             options->seeds.push_back(file);
+        } else if (option == "--page-origin") {
+            const char* text = value("an origin, e.g. http://127.0.0.1:8080");
+            if (text == nullptr)
+                return false;
+            std::string origin;
+            if (!PageOrigins::Normalize(text, &origin, error))
+                return false;
+            options->pageOrigins.push_back(origin);
         } else if (option == "--tls") {
             const char* certificate = value("a certificate file and a key file");
             if (certificate == nullptr)
@@ -66,26 +76,41 @@ const char* HelpText()
 {
     return R"(dornavel-service: a local stand-in of the Dornavel collaboration service's REST interface.
 
-Usage: dornavel-service --token TOKEN [--root DIR] [--seed FILE]... [--tls CERT KEY]
+Usage: dornavel-service --token TOKEN [--root DIR] [--seed FILE]... [--page-origin ORIGIN]...
+                        [--tls CERT KEY]
 
 Listens on 127.0.0.1 at a port the system chooses and serves, below the base path /v1:
   POST /v1/document?folderId=ID  multipart form, part "file": stored as a new document;
                                  201 [{"id":"...","name":FILE NAME,"folderId":ID,"size":BYTES}]
   POST /v1/resource              multipart form, part "file": stored as a new resource;
                                  201 with the new resource id as the body (text/plain)
-  GET  /v1/resource/ID           the resource's bytes (application/octet-stream); 404 if unknown
-Every request must carry the headers
+  GET  /v1/resource/ID           the resource's bytes: image/png or image/jpeg when they are a
+                                 PNG or JPEG picture, else application/octet-stream; 404 if unknown
+  GET  /v1/documents[?folderId=ID]  the stored documents (of folder ID only, when given), oldest
+                                 first: [{"id","name","folderId","size","contentType","created"}]
+  GET  /v1/resources             the stored resources, oldest first:
+                                 [{"id","name","size","contentType","created"}]
+"name" is the file name the upload was sent with, or the seeded file's name; "created" is
+UTC, e.g. "2024-05-17T09:30:12.345Z". Every request must carry the headers
   Dornavel-Client-Id: Dornavel Plugin Archicad
   X-Project-Authorization: bearer TOKEN
 else it is answered 401. Uploads are written to disk as they arrive, downloads are read from
 disk as they are sent: memory does not grow with the file size.
 
+Browser pages: a request with an Origin header is answered only when that is a --page-origin,
+with Access-Control-Allow-Origin: ORIGIN and Vary: Origin; a preflight (OPTIONS with
+Access-Control-Request-Method) from it is answered 204, without a token, with the path's methods
+and the headers Dornavel-Client-Id, X-Project-Authorization. A request from any other origin is
+answered 403 (and recorded). Requests without an Origin are not affected.
+
 Options:
   --token TOKEN    the token requests must carry (required; never printed, logged or stored)
   --root DIR       store under DIR (made when missing; kept): DIR/documents/ID/NAME,
-                   DIR/resources/ID, DIR/incoming (uploads still arriving). Default: a fresh
-                   temporary folder, removed at exit
-  --seed FILE      store FILE as a resource at start (repeatable)
+                   DIR/resources/ID, DIR/catalog (names, folders, times), DIR/incoming
+                   (uploads still arriving). Default: a fresh temporary folder, removed at exit
+  --seed FILE      store FILE as a resource at start (repeatable); it keeps FILE's name
+  --page-origin ORIGIN  the origin of the web page that may read the answers, as SCHEME://HOST[:PORT],
+                   e.g. http://127.0.0.1:8080 (repeatable; none: browsers' requests are refused)
   --tls CERT KEY   serve HTTPS with this PEM certificate (chain) and PEM key
   --help           this text
 
@@ -122,7 +147,7 @@ Control commands, one a line on standard input; each answer is {"ok":true,...} o
                          (connections already open go on)
   accept                 listens again, on the same port
   seed FILE              stores FILE as a new resource; {"id":ID}
-  info                   {"url","root","accepting","connections","requests"}
+  info                   {"url","pageOrigins","root","accepting","connections","requests"}
   quit                   answers, then stops
 
 A RECORD: {"sequence":N, "method", "target" (as on the request line), "path" (decoded),

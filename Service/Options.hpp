@@ -10,6 +10,7 @@ struct Options {
     std::string root;
     std::string token;
     std::vector<std::string> seeds;
+    std::vector<std::string> pageOrigins;  // normalized; browsers' requests from others are refused
     std::string certificateFile;
     std::string keyFile;
     bool help = false;

@@ -1,32 +1,32 @@
 // The service's requests on cpp-httplib: documents and resources under the base path "/v1",
-// the client and authorization headers checked on every request, every request recorded, and
-// the fault rules applied. Connections are handed in by the listener; cpp-httplib parses and
-// answers each request on the connection's own stream.
+// every request recorded, checked for its origin (a browser's), met by the fault rules, checked
+// for its client and token, then answered by its route. Connections are handed in by the listener; cpp-httplib parses
+// and answers each request on the connection's own stream.
 #pragma once
 
+#include "Authorization.hpp"
 #include "ConnectionStream.hpp"
 #include "FaultRules.hpp"
+#include "PageOrigins.hpp"
 #include "RequestLog.hpp"
+#include "Routes.hpp"
 #include "StopSignal.hpp"
 #include "Storage.hpp"
 #include "TlsContext.hpp"
 
 #include <httplib.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace DornavelService {
 
-constexpr const char* BasePath = "/v1";
-constexpr const char* ClientIdHeader = "Dornavel-Client-Id";
-constexpr const char* ClientId = "Dornavel Plugin Archicad";
-constexpr const char* AuthorizationHeader = "X-Project-Authorization";
-
 class ServiceServer : public httplib::Server {
 public:
-    // TLS may be null (plain HTTP).
-    ServiceServer(std::string token, Storage& storage, RequestLog& log, FaultRules& faults, StopSignal& stop,
-                  const TlsContext* tls);
+    // PAGEORIGINS normalized (PageOrigins::Normalize); TLS may be null (plain HTTP).
+    ServiceServer(std::string token, std::vector<std::string> pageOrigins, Storage& storage, RequestLog& log,
+                  FaultRules& faults, StopSignal& stop, const TlsContext* tls);
     ~ServiceServer() override;
     ServiceServer(const ServiceServer&) = delete;
     ServiceServer& operator=(const ServiceServer&) = delete;
@@ -35,12 +35,14 @@ public:
     void ServeConnection(int socket);
 
 private:
+    // Every request, on its connection's thread: recorded, checked, its body read, answered.
     void Answer(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
-    bool IsAuthorized(const std::vector<std::pair<std::string, std::string>>& headers) const;
-    // The record as it may be shown: the token replaced wherever it appears.
-    void Redact(RequestRecord& record) const;
+    // The record completed, redacted and added to the log, and the fault's shaping handed to the stream.
+    void Finish(RequestRecord record, const httplib::Response& response, const std::optional<Fault>& fault,
+                ConnectionStream& stream);
 
-    std::string token;
+    Authorization authorization;
+    PageOrigins pageOrigins;
     Storage& storage;
     RequestLog& log;
     FaultRules& faults;

@@ -1,8 +1,11 @@
 // The service's files.
 #include "Storage.hpp"
 
+#include "ContentTypes.hpp"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,7 +57,56 @@ bool MakeFolder(const fs::path& path, std::string* error)
     return true;
 }
 
+// When PATH was last written, as a catalog time (for files that have no entry).
+std::string ModifiedText(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0)
+        return Catalog::TimeText(0);
+    return Catalog::TimeText(static_cast<long long>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+}
+
+// Calls VISIT with each entry of FOLDER; an entry that cannot be read ends the walk, which never
+// throws (the listings run inside a request's answer).
+template <typename Visit>
+void ForEachEntry(const fs::path& folder, Visit visit)
+{
+    std::error_code code;
+    for (fs::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code))
+        visit(*entry);
+}
+
+// FILE, stored as ID, as a listing shows it; without a catalog entry it has the name UNNAMED, no
+// folder, and its modification time.
+ListedFile Listed(const std::string& id, const fs::directory_entry& file, const std::optional<CatalogEntry>& entry,
+                  const std::string& unnamed)
+{
+    const std::string path = file.path().string();
+    std::error_code ignored;
+    ListedFile listed;
+    listed.id = id;
+    listed.name = entry ? entry->name : unnamed;
+    listed.folderId = entry ? entry->folderId : std::string();
+    const std::uintmax_t size = file.file_size(ignored);
+    listed.size = ignored ? 0 : size;
+    listed.contentType = SniffFileContentType(path);
+    listed.created = entry ? entry->created : ModifiedText(path);
+    return listed;
+}
+
+void SortOldestFirst(std::vector<ListedFile>& files)
+{
+    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        return a.created != b.created ? a.created < b.created : a.id < b.id;
+    });
+}
+
 }  // namespace
+
+Storage::Storage(std::string root, bool owned)
+    : root(std::move(root)), owned(owned), catalog((fs::path(this->root) / "catalog").string())
+{
+}
 
 Storage::Upload::Upload(int descriptor, std::string path)
     : descriptor(descriptor), path(std::move(path)), buffer(new char[UploadBufferSize])
@@ -134,6 +187,8 @@ std::unique_ptr<Storage> Storage::Open(const std::string& root, std::string* err
         if (!MakeFolder(fs::path(storage->root) / sub, error))
             return nullptr;
     }
+    if (!storage->catalog.Make(error))
+        return nullptr;
     return storage;
 }
 
@@ -185,7 +240,8 @@ std::unique_ptr<Storage::Upload> Storage::BeginUpload(std::string* error)
     return std::unique_ptr<Upload>(new Upload(descriptor, path));
 }
 
-bool Storage::CommitDocument(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error)
+bool Storage::CommitDocument(Upload& upload, const std::string& fileName, const std::string& folderId,
+                             StoredFile* stored, std::string* error)
 {
     if (!upload.Close()) {
         *error = "cannot write " + upload.path;
@@ -194,12 +250,18 @@ bool Storage::CommitDocument(Upload& upload, const std::string& fileName, Stored
     std::lock_guard<std::mutex> lock(mutex);
     const std::string id = FreeId("documents");
     const fs::path folder = fs::path(root) / "documents" / id;
-    if (!MakeFolder(folder, error))
+    if (!catalog.Write("documents", id, NewEntry(fileName, folderId), error))
         return false;
-    return MoveIn(upload, id, folder / SafeFileName(fileName), stored, error);
+    if (!MakeFolder(folder, error) || !MoveIn(upload, id, folder / SafeFileName(fileName), stored, error)) {
+        catalog.Remove("documents", id);
+        std::error_code ignored;
+        fs::remove(folder, ignored);
+        return false;
+    }
+    return true;
 }
 
-bool Storage::CommitResource(Upload& upload, StoredFile* stored, std::string* error)
+bool Storage::CommitResource(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error)
 {
     if (!upload.Close()) {
         *error = "cannot write " + upload.path;
@@ -207,7 +269,22 @@ bool Storage::CommitResource(Upload& upload, StoredFile* stored, std::string* er
     }
     std::lock_guard<std::mutex> lock(mutex);
     const std::string id = FreeId("resources");
-    return MoveIn(upload, id, fs::path(root) / "resources" / id, stored, error);
+    if (!catalog.Write("resources", id, NewEntry(fileName, std::string()), error))
+        return false;
+    if (!MoveIn(upload, id, fs::path(root) / "resources" / id, stored, error)) {
+        catalog.Remove("resources", id);
+        return false;
+    }
+    return true;
+}
+
+CatalogEntry Storage::NewEntry(const std::string& name, const std::string& folderId)
+{
+    const long long now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    lastCreated = std::max(now, lastCreated + 1);
+    return {name, folderId, Catalog::TimeText(lastCreated)};
 }
 
 std::string Storage::FreeId(const char* folder)
@@ -248,10 +325,13 @@ bool Storage::SeedResource(const std::string& file, StoredFile* stored, std::str
     std::lock_guard<std::mutex> lock(mutex);
     const std::string id = FreeId("resources");
     const fs::path target = fs::path(root) / "resources" / id;
+    if (!catalog.Write("resources", id, NewEntry(fs::path(file).filename().string(), std::string()), error))
+        return false;
     fs::copy_file(file, target, code);
     if (code) {
         *error = "cannot copy " + file + ": " + code.message();
         fs::remove(target, code);
+        catalog.Remove("resources", id);
         return false;
     }
     *stored = {id, target.string(), size};
@@ -265,6 +345,40 @@ std::string Storage::ResourcePath(const std::string& id) const
     const fs::path path = fs::path(root) / "resources" / id;
     std::error_code code;
     return fs::is_regular_file(path, code) ? path.string() : std::string();
+}
+
+std::vector<ListedFile> Storage::Documents() const
+{
+    std::vector<ListedFile> documents;
+    ForEachEntry(fs::path(root) / "documents", [&](const fs::directory_entry& folder) {
+        const std::string id = folder.path().filename().string();
+        if (!IsValidId(id))
+            return;
+        // The folder holds the one file; a folder still empty is a document being put in place.
+        bool found = false;
+        ForEachEntry(folder.path(), [&](const fs::directory_entry& file) {
+            std::error_code ignored;
+            if (found || !file.is_regular_file(ignored))
+                return;
+            found = true;
+            documents.push_back(Listed(id, file, catalog.Read("documents", id), file.path().filename().string()));
+        });
+    });
+    SortOldestFirst(documents);
+    return documents;
+}
+
+std::vector<ListedFile> Storage::Resources() const
+{
+    std::vector<ListedFile> resources;
+    ForEachEntry(fs::path(root) / "resources", [&](const fs::directory_entry& file) {
+        const std::string id = file.path().filename().string();
+        std::error_code ignored;
+        if (IsValidId(id) && file.is_regular_file(ignored))
+            resources.push_back(Listed(id, file, catalog.Read("resources", id), std::string()));
+    });
+    SortOldestFirst(resources);
+    return resources;
 }
 
 }  // namespace DornavelService

@@ -1,12 +1,15 @@
 // The service's files: documents and resources under one root folder, uploads received into
-// files of their own and put in place only once whole.
+// files of their own and put in place only once whole, each with its catalog entry.
 #pragma once
+
+#include "Catalog.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace DornavelService {
 
@@ -15,6 +18,16 @@ struct StoredFile {
     std::string id;
     std::string path;
     std::uint64_t size = 0;
+};
+
+// A stored file as a listing shows it.
+struct ListedFile {
+    std::string id;
+    std::string name;
+    std::string folderId;  // documents only
+    std::uint64_t size = 0;
+    std::string contentType;  // from the file's first bytes
+    std::string created;      // as in CatalogEntry
 };
 
 class Storage {
@@ -57,12 +70,18 @@ public:
     const std::string& Root() const { return root; }
 
     std::unique_ptr<Upload> BeginUpload(std::string* error);
-    // ROOT/documents/ID/NAME, NAME being the client's file name made a single safe name.
-    bool CommitDocument(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error);
-    // ROOT/resources/ID
-    bool CommitResource(Upload& upload, StoredFile* stored, std::string* error);
-    // Copies FILE in as a new resource.
+    // ROOT/documents/ID/NAME, NAME being the client's file name made a single safe name; the
+    // catalog keeps the name as sent and FOLDERID.
+    bool CommitDocument(Upload& upload, const std::string& fileName, const std::string& folderId, StoredFile* stored,
+                        std::string* error);
+    // ROOT/resources/ID; the catalog keeps FILENAME as sent.
+    bool CommitResource(Upload& upload, const std::string& fileName, StoredFile* stored, std::string* error);
+    // Copies FILE in as a new resource that keeps FILE's name.
     bool SeedResource(const std::string& file, StoredFile* stored, std::string* error);
+
+    // The stored files, oldest first. Any thread; a file being put in place shows once it is there.
+    std::vector<ListedFile> Documents() const;
+    std::vector<ListedFile> Resources() const;
 
     // The stored resource's file, or empty when ID names none (ids of other forms name none, so
     // no id can reach outside the resources folder).
@@ -71,7 +90,7 @@ public:
     static bool IsValidId(const std::string& id);
 
 private:
-    Storage(std::string root, bool owned) : root(std::move(root)), owned(owned) {}
+    Storage(std::string root, bool owned);
     std::string NewId();
     // A new id that names nothing yet in ROOT/FOLDER; the caller holds the lock until it has
     // taken the name.
@@ -79,11 +98,16 @@ private:
     // Puts the closed upload in place as TARGET, the stored file ID.
     static bool MoveIn(Upload& upload, const std::string& id, const std::string& target, StoredFile* stored,
                        std::string* error);
+    // The catalog entry of a file stored now: the times of one run are distinct and increase, so
+    // that the listings keep the order in which the files were stored. Under the lock.
+    CatalogEntry NewEntry(const std::string& name, const std::string& folderId);
 
     std::string root;
     bool owned;
-    std::mutex mutex;  // guards the id generator and the choice of free names
+    Catalog catalog;
+    std::mutex mutex;  // guards the id generator, the choice of free names and lastCreated
     std::mt19937_64 random{std::random_device{}()};
+    long long lastCreated = 0;  // milliseconds since 1970
 };
 
 }  // namespace DornavelService

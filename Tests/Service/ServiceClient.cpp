@@ -4,6 +4,7 @@
 #include "ServiceStandIn.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,31 @@ size_t Receive(char* data, size_t size, size_t count, void* context)
     return bytes;
 }
 
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One header line of the answer, its name in lower case; a status line starts a new answer (after an interim one).
+size_t ReceiveHeader(char* data, size_t size, size_t count, void* context)
+{
+    ClientResult& result = *static_cast<ClientResult*>(context);
+    const std::string line(data, size * count);
+    const std::size_t colon = line.find(':');
+    if (line.rfind("HTTP/", 0) == 0) {
+        result.headers.clear();
+    } else if (colon != std::string::npos) {
+        const std::size_t start = line.find_first_not_of(' ', colon + 1);
+        const std::size_t end = line.find_last_not_of("\r\n");
+        result.headers.emplace_back(LowerCase(line.substr(0, colon)), start == std::string::npos || end < start
+                                                                          ? std::string()
+                                                                          : line.substr(start, end - start + 1));
+    }
+    return size * count;
+}
+
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -50,24 +76,6 @@ struct MimeDeleter {
 };
 
 }  // namespace
-
-ScratchFolder::ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ignored);
-    if (base.empty())
-        base = "/tmp";
-    std::string pattern = (base / "dornavel-service-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        path = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
-}
 
 std::uint64_t Checksum(const char* bytes, std::size_t size, std::uint64_t seed)
 {
@@ -97,6 +105,12 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::string WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
 void WriteTestFile(const std::string& path, std::uint64_t size, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -121,6 +135,16 @@ void WriteTestFile(const std::string& path, std::uint64_t size, unsigned seed)
 std::vector<std::string> ServiceHeaders(const std::string& token)
 {
     return {ClientHeaderLine(), AuthorizationHeaderLine(token)};
+}
+
+std::optional<std::string> ClientResult::Header(const std::string& name) const
+{
+    const std::string wanted = LowerCase(name);
+    for (const auto& header : headers) {
+        if (header.first == wanted)
+            return header.second;
+    }
+    return std::nullopt;
 }
 
 ClientResult Perform(const ClientRequest& request)
@@ -171,6 +195,8 @@ ClientResult Perform(const ClientRequest& request)
     Received received = {&request, &result};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result);
 
     result.code = curl_easy_perform(curl);
     result.error = error;

@@ -2,11 +2,15 @@
 // jobs use it, with the upload streamed from a file and the answer kept or only counted.
 #pragma once
 
+#include "HostFixture.hpp"
+
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ServiceTesting {
@@ -32,26 +36,19 @@ struct ClientResult {
     std::uint64_t checksum = 0;       // of the bytes received (Checksum below)
     std::int64_t contentLength = -1;  // as the answer's head announced it
     std::string error;                // libcurl's message
+    // The final answer's header lines (not those of an interim answer), in the order received,
+    // the names in lower case.
+    std::vector<std::pair<std::string, std::string>> headers;
 
     bool Transferred() const { return code == CURLE_OK; }
+    // The value of the header NAME (any case); nullopt when absent.
+    std::optional<std::string> Header(const std::string& name) const;
 };
 
 ClientResult Perform(const ClientRequest& request);
 
 // A fresh folder for a test's files, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return path; }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-
-private:
-    std::string path;
-};
+using ScratchFolder = HostTesting::TemporaryFolder;
 
 // The headers every request to the service must carry.
 std::vector<std::string> ServiceHeaders(const std::string& token);
@@ -60,6 +57,8 @@ std::vector<std::string> ServiceHeaders(const std::string& token);
 std::uint64_t Checksum(const char* bytes, std::size_t size, std::uint64_t seed = 14695981039346656037ull);
 std::uint64_t FileChecksum(const std::string& path);
 std::string ReadFile(const std::string& path);
+// BYTES as the whole of the file PATH; PATH.
+std::string WriteFile(const std::string& path, const std::string& bytes);
 // A file of SIZE bytes that the form reader must not mistake for a delimiter: pseudo-random
 // bytes strewn with line breaks followed by dashes.
 void WriteTestFile(const std::string& path, std::uint64_t size, unsigned seed = 1);

@@ -19,10 +19,7 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& arguments, const std::string& input)
 {
     ScratchFolder folder;
-    const std::string inputFile = folder / "input";
-    std::FILE* file = std::fopen(inputFile.c_str(), "w");
-    std::fputs(input.c_str(), file);
-    std::fclose(file);
+    const std::string inputFile = WriteFile(folder / "input", input);
     ProgramRun run;
     std::FILE* pipe =
         popen(("'" + ServiceProgramPath() + "' " + arguments + " < '" + inputFile + "' 2>/dev/null").c_str(), "r");
@@ -48,9 +45,7 @@ std::vector<std::string> Lines(const std::string& text)
 TEST(ServiceProgram, PrintsItsUrlAndSeedsThenAnswersEachCommandInALine)
 {
     ScratchFolder folder;
-    std::FILE* seed = std::fopen((folder / "seed one.ifc").c_str(), "w");
-    std::fputs("IFC", seed);
-    std::fclose(seed);
+    WriteFile(folder / "seed one.ifc", "IFC");
     const ProgramRun run = RunProgram("--token secret-123 --seed '" + (folder / "seed one.ifc") + "'",
                                       "info\nnonsense\n\nrequests\nquit\ninfo\n");
     EXPECT_EQ(run.status, 0);
@@ -82,9 +77,51 @@ TEST(ServiceProgram, RefusesCommandLinesItCannotServe)
     EXPECT_EQ(RunProgram("--token t --tls only-one", "").status, 2);
     EXPECT_EQ(RunProgram("--token t --seed /no/such/file", "").status, 1);
     EXPECT_EQ(RunProgram("--token t --tls /no/cert /no/key", "").status, 1);
+    EXPECT_EQ(RunProgram("--token t --page-origin", "").status, 2);
     const ProgramRun help = RunProgram("--help", "");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("wait-requests"), std::string::npos);
+}
+
+TEST(ServiceProgram, TakesPageOriginsInTheFormBrowsersSendThem)
+{
+    struct Case {
+        const char* given;
+        const char* taken;  // empty: refused
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},  // as a static server prints its address
+        {"HTTP://LocalHost:8080", "http://localhost:8080"},
+        {"http://127.0.0.1:80", "http://127.0.0.1"},  // browsers leave the default port out
+        {"https://127.0.0.1:443", "https://127.0.0.1"},
+        {"https://[::1]:8443", "https://[::1]:8443"},
+        {"http://[::1]", "http://[::1]"},
+        // Not an origin:
+        {"127.0.0.1:8080", ""},                   // no scheme
+        {"ftp://127.0.0.1", ""},                  // not a page's scheme
+        {"http://", ""},                          // no host
+        {"http://127.0.0.1:8080/page.html", ""},  // a page, not its origin
+        {"http://127.0.0.1:8080?x", ""},
+        {"http://user@127.0.0.1:8080", ""},
+        {"http://127.0.0.1:0", ""},
+        {"http://127.0.0.1:65536", ""},
+        {"http://127.0.0.1:", ""},
+        {"http://::1:8080", ""},  // an IPv6 address needs its brackets
+        {"*", ""},                // any origin would not be the page's
+        {"null", ""},             // sandboxed pages and files all send this
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram(std::string("--token t --page-origin '") + c.given + "'", "info\nquit\n");
+        if (*c.taken == '\0') {
+            EXPECT_EQ(run.status, 2) << c.given;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << c.given;
+        const std::vector<std::string> lines = Lines(run.output);
+        ASSERT_GE(lines.size(), 2u) << c.given << ": " << run.output;
+        EXPECT_EQ(nlohmann::json::parse(lines[1])["pageOrigins"], nlohmann::json::array({c.taken})) << c.given;
+    }
 }
 
 class ServiceRecords : public ServiceTest {};

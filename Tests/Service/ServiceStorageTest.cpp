@@ -88,7 +88,7 @@ TEST_F(ServiceDocumentUpload, RequestsThatAreNotADocumentUploadAreRefusedAndNoth
         {"an empty folder id", "/document?folderId=", "file", "", 400},
         {"no part named file", "/document?folderId=f", "other", "", 400},
         {"not a form", "/document?folderId=f", "", "just bytes", 400},
-        {"an unknown path", "/documents?folderId=f", "file", "", 404},
+        {"an unknown path", "/folders?folderId=f", "file", "", 404},
         {"a path outside the base path", "/../document?folderId=f", "file", "", 404},
     };
     for (const Case& c : cases) {
@@ -116,6 +116,20 @@ TEST_F(ServiceDocumentUpload, AWrongMethodOnAKnownPathIs405)
 {
     EXPECT_EQ(Perform(Request("GET", "/document?folderId=f")).status, 405);
     EXPECT_EQ(Perform(Request("DELETE", "/resource/abc")).status, 405);
+}
+
+// The error answer names the decoded path, which need not be UTF-8: it must still be answered
+// (not end in an exception inside the handler) and recorded.
+TEST_F(ServiceDocumentUpload, APathThatIsNotUtf8IsAnsweredAndRecorded)
+{
+    const ClientResult result = Perform(Request("GET", "/%FF%FE"));
+    EXPECT_TRUE(result.Transferred()) << result.error;
+    EXPECT_EQ(result.status, 404);
+    EXPECT_TRUE(nlohmann::json::parse(result.body, nullptr, false).is_object()) << result.body;
+    const std::vector<ReceivedRequest> requests = service->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/v1/%FF%FE");
+    EXPECT_EQ(requests[0].status, 404);
 }
 
 TEST_F(ServiceDocumentUpload, ParallelUploadsAllArriveWhole)

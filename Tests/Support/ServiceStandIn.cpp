@@ -234,6 +234,10 @@ bool ServiceStandIn::Start()
         arguments.push_back("--seed");
         arguments.push_back(seed);
     }
+    for (const std::string& origin : options.pageOrigins) {
+        arguments.push_back("--page-origin");
+        arguments.push_back(origin);
+    }
     if (!options.certificateFile.empty()) {
         arguments.push_back("--tls");
         arguments.push_back(options.certificateFile);

@@ -86,6 +86,7 @@ struct ServiceStandInOptions {
     std::vector<std::string> seeds;  // files stored as resources at start
     std::string certificateFile;     // with keyFile: HTTPS
     std::string keyFile;
+    std::vector<std::string> pageOrigins;  // --page-origin: the web pages whose requests are answered
 };
 
 // Not for use from several threads at once.
