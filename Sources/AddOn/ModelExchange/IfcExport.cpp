@@ -3,7 +3,7 @@
 // name. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
-#include "ModelExchangeNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
 #include "PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
 #include "Viewpoints/ElementIdentity.hpp"

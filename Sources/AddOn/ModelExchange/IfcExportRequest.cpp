@@ -2,9 +2,10 @@
 // page asks for the mapping file, and the upload started on its own thread. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
+#include "ModelExchange/PropertyMapping.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
-#include "Transfer/ExportIFC.hpp"
+#include "ModelExchange/ExportIFC.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ void DornavelPalette::ExportModel(const GS::UniString& text)
 
     // The preset comes before the other members are looked at: a request that fails on them has
     // still installed it, as the page may rely on.
-    if (useMapFile && !propertyMaps.IsEmpty()) {
+    if (useMapFile && !propertyMaps->IsEmpty()) {
         CreatePreset();  // its outcome changes nothing: the export goes on without the preset
         AddNewPropertyMappingForExport();
     }

@@ -2,7 +2,7 @@
 // into the last, and IFC text handed over by the page written and opened. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
-#include "ModelExchangeNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
 #include "PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"

@@ -5,10 +5,9 @@
 
 #include "MainThread.hpp"
 #include "PageCallBacks.hpp"
-#include "ResourceIds.hpp"
+#include "PaletteConstants.hpp"
 #include "Settings.hpp"
 #include "StorageLayout.hpp"
-#include "Viewpoints/ElementIdentity.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -85,7 +84,7 @@ DornavelPalette::DornavelPalette()
     Attach(*this);
     BeginEventProcessing();
     InitBrowserControl();
-    publishHistory = PublishHistory();
+    // publishHistory starts reset: its record is made as its type's default on first use.
     liveSerial = serial;
 }
 
@@ -93,8 +92,6 @@ DornavelPalette::~DornavelPalette()
 {
     // Work handed over for this palette finds it gone from here on.
     liveSerial = 0;
-    // The mapping entries own their arrays.
-    CleanPropertyMaps();
     EndEventProcessing();
     Detach(*this);
     // Destroyed without the host's FreeData (an embedding host that drops the palette itself).

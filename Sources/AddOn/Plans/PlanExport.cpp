@@ -5,7 +5,7 @@
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
-#include "Transfer/ExportPlan.hpp"
+#include "Plans/ExportPlan.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 namespace {

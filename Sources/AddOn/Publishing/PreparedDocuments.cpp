@@ -6,13 +6,14 @@
 
 #include "ACAPinc.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Palette/UserMessages.hpp"
 #include "PublishReportDialog.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 
 #include <memory>
@@ -96,7 +97,7 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
         if (object != nullptr && GetStringMember(*object, "projectId", &history.projectId) &&
             GetStringMember(*object, "publishSet", &history.publishSet)) {
             history.publishItems = prepared;
-            publishHistory = history;
+            *publishHistory = history;
         }
     }
     if (!failedTitles.IsEmpty()) {

@@ -4,12 +4,13 @@
 #include "PublishHistoryStore.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "PreparedDocuments.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 
 #include <memory>
@@ -50,7 +51,7 @@ GS::UniString HistoryText(const PublishHistory& history)
 
 void DornavelPalette::ClearPublishHistory()
 {
-    publishHistory = PublishHistory();
+    *publishHistory = PublishHistory();
 }
 
 void DornavelPalette::SetPublishHistory(const GS::UniString& request)
@@ -59,7 +60,7 @@ void DornavelPalette::SetPublishHistory(const GS::UniString& request)
     if (!HasInstance())
         return;
     const auto object = ParseJsonObject(request);
-    PublishHistory& history = GetInstance().publishHistory;
+    PublishHistory& history = *GetInstance().publishHistory;
     GS::UniString projectId;
     GS::UniString items;
     if (object == nullptr || !GetStringMember(*object, "projectId", &projectId) ||
@@ -81,9 +82,9 @@ void DornavelPalette::RegisterPublishHistory()
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     IO::Location file;
-    if (!IsUsableProjectId(publishHistory.projectId) || !HistoryFile(publishHistory.projectId, &file))
+    if (!IsUsableProjectId(publishHistory->projectId) || !HistoryFile(publishHistory->projectId, &file))
         return;
-    const GS::UniString text = HistoryText(publishHistory);
+    const GS::UniString text = HistoryText(*publishHistory);
     if (text.IsEmpty())
         return;
     // Replaced whole: a reader finds the old history or the new one, never a part, also after a
@@ -102,7 +103,7 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     // The history in memory wins: unsaved changes are never overwritten by the file.
-    if (publishHistory.projectId == projectId)
+    if (publishHistory->projectId == projectId)
         return;
     IO::Location location;
     if (!IsUsableProjectId(projectId) || !HistoryFile(projectId, &location))
@@ -120,16 +121,16 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
     if (loaded.publishItems.IsEmpty())
         return;
     loaded.projectId = projectId;
-    publishHistory = loaded;
+    *publishHistory = loaded;
 }
 
 GS::UniString DornavelPalette::GetPublishItems(const GS::UniString& projectId)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     // The reset history belongs to no project, so an empty id is answered like any other.
-    if (!HasInstance() || projectId.IsEmpty() || GetInstance().publishHistory.projectId != projectId)
+    if (!HasInstance() || projectId.IsEmpty() || GetInstance().publishHistory->projectId != projectId)
         return EmptyAnswer;
-    const GS::UniString text = HistoryText(GetInstance().publishHistory);
+    const GS::UniString text = HistoryText(*GetInstance().publishHistory);
     return text.IsEmpty() ? GS::UniString(EmptyAnswer) : text;
 }
 

@@ -5,14 +5,15 @@
 #include "PublishingRun.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/StorageLayout.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
-#include "Transfer/ExportPublishSet.hpp"
+#include "Publishing/ExportPublishSet.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 #include <memory>
@@ -88,7 +89,7 @@ void DornavelPalette::PublishSeletedItems(const GS::UniString& request)
 
 bool DornavelPalette::IsPublishRunInProgress() const
 {
-    return completedPublishCount < publishSetItems.GetSize();
+    return completedPublishCount < publishSetItems->GetSize();
 }
 
 void DornavelPalette::PublisherItems(const GS::UniString& request)
@@ -104,18 +105,18 @@ void DornavelPalette::PublisherItems(const GS::UniString& request)
     GS::UniString projectId;
     GS::Array<PublishSetItem> items;
     const bool handled = HandlePublishSets(request, &token, &projectId, &items);
-    publishSetItems = items;
+    *publishSetItems = items;
     completedPublishCount = 0;
-    if (!handled || publishSetItems.IsEmpty()) {
-        publishSetItems.Clear();
+    if (!handled || publishSetItems->IsEmpty()) {
+        publishSetItems->Clear();
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
     }
     // All jobs start before any is awaited; each ends in CompleteExportPublishItem.
-    for (UIndex index = 0; index < publishSetItems.GetSize(); ++index) {
+    for (UIndex index = 0; index < publishSetItems->GetSize(); ++index) {
         const GS::UniString threadName = GS::UniString(PublishThreadName) + GS::ValueToUniString(Int64(index));
         try {
-            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &publishSetItems[index])),
+            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index])),
                              threadName);
         } catch (const std::exception&) {
             // A job that never ran has ended all the same: the run must still come to its end.
@@ -210,7 +211,7 @@ GS::UniString DornavelPalette::GetExportedPublishItemData()
     // The jobs write their items only here on the main thread (handed over), so no item changes
     // while the answer is built.
     JSON::ObjectValue ids;
-    for (const PublishSetItem& item : publishSetItems) {
+    for (const PublishSetItem& item : *publishSetItems) {
         if (item.exported)
             ids.Add(item.key, item.documentId);
     }

@@ -7,6 +7,7 @@
 #include "WebIfcReader.hpp"
 
 #include "Palette/Settings.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
 
 #include <cstdlib>
 
@@ -70,7 +71,7 @@ protected:
         DornavelPalette::PropertyMapData record;
         record.ifcPropertyName = "Width";
         entry.maps->Push(record);
-        Palette().propertyMaps.Push(entry);
+        Palette().propertyMaps->Push(entry);
     }
     std::vector<std::string> SaveArguments() const
     {

@@ -7,6 +7,7 @@
 #include "HostThreads.hpp"
 #include "Palette/Settings.hpp"
 #include "ServiceStandIn.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 #include <chrono>
 #include <set>
@@ -347,7 +348,7 @@ TEST_F(PublishingRunTest, ASecondRunWhileTheFirstStillUploadsIsRefused)
 
     ASSERT_TRUE(Run(RunRequest({RunElement(prepared[1])})));
     EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "refused at once";
-    EXPECT_EQ(Palette().publishSetItems.GetSize(), 2u) << "the first run's items stay";
+    EXPECT_EQ(Palette().publishSetItems->GetSize(), 2u) << "the first run's items stay";
     EXPECT_EQ(FileNames(PublishFolder() + "/0"), std::vector<std::string>{"First.pdf"}) << "and its copies";
 
     ASSERT_TRUE(service->Release());

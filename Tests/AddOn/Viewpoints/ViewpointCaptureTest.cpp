@@ -1,5 +1,6 @@
 // The camera of the host's 3D view as a viewpoint, and when there is one to capture at all.
 #include "AddOnFixture.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <algorithm>
 #include <cmath>
