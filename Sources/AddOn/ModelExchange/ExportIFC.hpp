@@ -4,9 +4,7 @@
 
 #include "Transfer/DocumentUpload.hpp"
 
-class ExportIFC : public DocumentUpload {
-public:
-    // Main thread.
-    ExportIFC(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
-              const GS::UniString& filePath);
+struct ModelUpload {
+    static const DocumentUpload::Ending ending;
 };
+using ExportIFC = DocumentUploadOf<ModelUpload>;

@@ -250,6 +250,19 @@ void DornavelPalette::OpenedProject()
     browser.ExecuteJS(RequestFileNameCallBack);
 }
 
+void DornavelPalette::StoreAndCallBack(GS::UniString* field, const GS::UniString& value, const char* callBack)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    *field = value;
+    browser.ExecuteJS(callBack);
+}
+
+void DornavelPalette::CallBack(const char* callBack)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    browser.ExecuteJS(callBack);
+}
+
 void DornavelPalette::SetAddComponentFlag(bool flag)
 {
     if (HasInstance())

@@ -247,6 +247,13 @@ public:
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
 
+    // The ending of every transfer that brings an answer for the page, on the main thread: the
+    // field is written first, then the page is called, so a page that reads the field in answer
+    // to the call-back sees the new value.
+    void StoreAndCallBack(GS::UniString* field, const GS::UniString& value, const char* callBack);
+    // The same for an ending without an answer. Main thread.
+    void CallBack(const char* callBack);
+
 private:
     const UInt64 serial;
     bool keepsModuleInMemory = false;  // the request CreateInstance made was granted

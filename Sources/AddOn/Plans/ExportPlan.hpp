@@ -4,9 +4,7 @@
 
 #include "Transfer/DocumentUpload.hpp"
 
-class ExportPlan : public DocumentUpload {
-public:
-    // Main thread.
-    ExportPlan(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
-               const GS::UniString& filePath);
+struct PlanUpload {
+    static const DocumentUpload::Ending ending;
 };
+using ExportPlan = DocumentUploadOf<PlanUpload>;

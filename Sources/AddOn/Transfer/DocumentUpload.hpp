@@ -29,3 +29,16 @@ private:
     GS::UniString filePath;
     Ending ending;
 };
+
+// The upload job of one kind of document: `Kind::ending` is the ending its subsystem gives
+// (ExportIFC, ExportPlan).
+template <typename Kind>
+class DocumentUploadOf : public DocumentUpload {
+public:
+    // Main thread.
+    DocumentUploadOf(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
+                     const GS::UniString& filePath)
+        : DocumentUpload(token, projectId, folderId, filePath, Kind::ending)
+    {
+    }
+};

@@ -4,7 +4,6 @@
 #include "Viewpoints/ExportSnapshot.hpp"
 
 #include "Palette/DornavelPalette.hpp"
-#include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
 
 ExportSnapshot::ExportSnapshot(const GS::UniString& token, const GS::UniString& projectId,
@@ -31,7 +30,5 @@ void ExportSnapshot::Run()
 
 void DornavelPalette::InsertViewpoint(const GS::UniString& response)
 {
-    DORNAVEL_ASSERT_MAIN_THREAD();
-    snapshotResponse = response;
-    browser.ExecuteJS(InsertViewpointCallBack);
+    StoreAndCallBack(&snapshotResponse, response, InsertViewpointCallBack);
 }
