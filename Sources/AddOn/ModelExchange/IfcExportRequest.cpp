@@ -12,14 +12,6 @@ namespace {
 
 constexpr const char* ExportModelThreadName = "exportModel";
 
-// A member that is there with another JSON kind than the request's table gives makes the request
-// unusable; an absent one is only missing.
-bool HasKind(const JSON::ObjectValue& request, const char* name, JSON::Value::Type kind)
-{
-    const JSON::ValueRef member = request.Get(name);
-    return member == nullptr || member->GetType() == kind;
-}
-
 }  // namespace
 
 void DornavelPalette::ExportIFCModel(const GS::UniString& request)
@@ -37,13 +29,13 @@ void DornavelPalette::ExportModel(const GS::UniString& text)
         return;
     }
     for (const char* name : {"token", "projectId", "folderId", "fileName"}) {
-        if (!HasKind(*request, name, JSON::Value::StringType)) {
+        if (!IsAbsentOrOfKind(*request, name, JSON::Value::StringType)) {
             FailExportModel();
             return;
         }
     }
-    if (!HasKind(*request, "onlyVisible", JSON::Value::BoolType) ||
-        !HasKind(*request, "useMapFile", JSON::Value::BoolType)) {
+    if (!IsAbsentOrOfKind(*request, "onlyVisible", JSON::Value::BoolType) ||
+        !IsAbsentOrOfKind(*request, "useMapFile", JSON::Value::BoolType)) {
         FailExportModel();
         return;
     }

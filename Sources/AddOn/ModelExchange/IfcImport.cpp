@@ -3,7 +3,7 @@
 #include "Palette/DornavelPalette.hpp"
 
 #include "ModelExchange/ModelExchangeConstants.hpp"
-#include "PageFileNames.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/UserMessages.hpp"

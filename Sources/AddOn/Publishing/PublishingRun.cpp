@@ -9,6 +9,7 @@
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Publishing/PublishingConstants.hpp"
@@ -41,11 +42,6 @@ bool ReadRunElement(const JSON::ValueRef& value, RunElement* element)
            GetStringMember(*object, "folder", &element->folder);
 }
 
-bool IsSingleName(const GS::UniString& name)
-{
-    return !name.IsEmpty() && name != "." && name != ".." && !name.Contains("/");
-}
-
 }  // namespace
 
 bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& preparedFolder, IO::Location* document)
@@ -53,7 +49,7 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
     IO::Location candidate;
     if (!filePath.Contains("/")) {
         // A bare name, as a reloaded publish history gives it: the file of that name in the folder.
-        if (!IsSingleName(filePath))
+        if (!IsUsableFileName(filePath))
             return false;
         candidate = preparedFolder;
         if (candidate.AppendToLocal(IO::Name(filePath)) != NoError)
@@ -62,7 +58,7 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
         candidate = IO::Location(filePath);
         IO::Name name;
         if (candidate.GetParent() != preparedFolder || candidate.GetLastLocalName(&name) != NoError ||
-            !IsSingleName(name.ToString()))
+            !IsUsableFileName(name.ToString()))
             return false;
     }
     if (IO::fileSystem.GetItemType(candidate) != IO::FileSystem::File)
@@ -73,10 +69,9 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
 
 GS::UniString GetUploadName(const GS::UniString& docName, const GS::UniString& ext)
 {
-    GS::UniString name = ext.IsEmpty() ? docName : docName + "." + ext;
     // One name inside the folder.
-    name.ReplaceAll("/", "_");
-    return IsSingleName(name) ? name : GS::UniString();
+    const GS::UniString name = SingleFileName(ext.IsEmpty() ? docName : docName + "." + ext);
+    return IsUsableFileName(name) ? name : GS::UniString();
 }
 
 // ---- the palette's operations

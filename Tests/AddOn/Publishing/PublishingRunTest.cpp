@@ -307,6 +307,12 @@ TEST_F(PublishingRunTest, EachDocumentIsOneNameInItsFolder)
         ASSERT_EQ(requests.size(), 1u) << c.docName;
         EXPECT_EQ(requests[0].parts.at(0).fileName, c.uploaded);
     }
+    // A zero character would cut the copy's name short at the file system.
+    host.browsers.ClearExecutedJS();
+    json element = RunElement(prepared[0]);
+    element["docName"] = std::string("Plan\0.exe", 9);
+    RunToEnd(RunRequest({element}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack});
 }
 
 TEST_F(PublishingRunTest, TwoDocumentsOfOneNameAreBothUploadedWithTheirOwnBytes)
