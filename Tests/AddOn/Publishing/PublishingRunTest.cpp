@@ -24,20 +24,17 @@ class PublishingRunTest : public PublishingTest {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
         PublishingTest::SetUp();
         // The jobs take the service's address when they are made.
-        DornavelConfigure(nullptr, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService());
         host.browsers.ClearExecutedJS();
     }
 
     void TearDown() override
     {
-        if (service != nullptr)
+        if (service.IsStarted())
             service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads()) << "upload threads still running";
-        service.reset();
         PublishingTest::TearDown();
     }
 
@@ -79,17 +76,9 @@ protected:
 
     std::string Ids() { return StringOf(CallApi("CompleteExportPublish")); }
 
-    std::vector<std::string> CallBacks() const
-    {
-        std::vector<std::string> texts;
-        for (const GS::UniString& text : host.browsers.GetExecutedJS())
-            texts.push_back(text.ToUtf8());
-        return texts;
-    }
+    std::vector<std::string> CallBacks() const { return CallBacksSince(0); }
 
     std::string PublishFolder() const { return tempRoot->Path() + "/Publish"; }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(PublishingRunTest, PreparedDocumentsAreUploadedUnderTheirNamesAndTheirIdsAnswered)
