@@ -114,7 +114,7 @@ TEST_F(PlanUploadTest, UploadRunsOnItsOwnThreadWhileThePageGoesOn)
 
 TEST_F(PlanUploadTest, FailedUploadsEndInFailExportPlanAndKeepTheLastAnswer)
 {
-    Palette().planExportResponse = "the last answer";
+    Palette().CompleteExportPlan("the last answer");  // as an upload before ended
     const struct Case {
         const char* description;
         bool refuseConnections;
@@ -135,7 +135,7 @@ TEST_F(PlanUploadTest, FailedUploadsEndInFailExportPlanAndKeepTheLastAnswer)
         }
         CreatePlan(3);
         EXPECT_EQ(Export(Request("Sheet")), std::vector<std::string>{"FailExportPlan()"});
-        EXPECT_EQ(Palette().planExportResponse, GS::UniString("the last answer"));
+        EXPECT_EQ(StringOf(CallApi("GetPlanDocuments")), "the last answer");
         if (c.refuseConnections) {
             ASSERT_TRUE(service->AcceptConnections());
         }

@@ -90,7 +90,7 @@ TEST_F(UploadRequestTest, TheServicesDocumentAnswerReachesThePageUnchanged)
     ASSERT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportModel()"});
     const std::vector<ServiceTesting::ReceivedRequest> requests = Service().Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const nlohmann::json answer = nlohmann::json::parse(Palette().ifcExportResponse.ToUtf8());
+    const nlohmann::json answer = nlohmann::json::parse(StringOf(CallApi("GetIfcDocuments")));
     ASSERT_TRUE(answer.is_array() && answer.size() == 1) << answer.dump();
     EXPECT_EQ(answer[0]["id"], requests[0].storedId);
     EXPECT_EQ(answer[0]["name"], "model.ifc");
