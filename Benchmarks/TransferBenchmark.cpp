@@ -17,7 +17,7 @@
 #include "HostThreads.hpp"
 #include "Palette/Settings.hpp"
 #include "ServiceStandIn.hpp"
-#include "Transfer/ExportSnapshot.hpp"
+#include "Viewpoints/ExportSnapshot.hpp"
 #include "Transfer/ImportIFC.hpp"
 #include "Transfer/TransferThreads.hpp"
 

@@ -7,6 +7,7 @@
 #include "CollectingReporter.hpp"
 #include "Emulator.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <benchmark/benchmark.h>
 

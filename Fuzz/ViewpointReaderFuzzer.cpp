@@ -4,6 +4,7 @@
 // finite numbers, and every section a plane normal of length one.
 #include "Browser/ScriptValueCoding.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and the handler of the add-on's single menu command.
 #include "ACAPinc.hpp"
 #include "Palette/DornavelPalette.hpp"
-#include "Palette/ResourceIds.hpp"
+#include "Palette/PaletteConstants.hpp"
 
 namespace {
 

@@ -23,6 +23,14 @@ void EndToEndTest::TearDown()
     webApp.reset();
     otherOrigin.reset();
     ChromiumTest::TearDown();
+    service.Stop();
+}
+
+void EndToEndTest::StartService(ServiceTesting::ServiceStandInOptions options)
+{
+    service.Start(std::move(options));
+    if (service.IsStarted() && service->IsRunning())
+        serviceURL = service->BaseURL();
 }
 
 void EndToEndTest::OpenPalette()

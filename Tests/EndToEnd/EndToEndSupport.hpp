@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChromiumTestSupport.hpp"
+#include "TestService.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,10 @@ protected:
     // Unloads the module (the palette and its page go with it), then stops the servers.
     void TearDown() override;
 
+    // Before SetUp: a fresh service stand-in whose address the module is loaded with; released and
+    // stopped at the end of TearDown. A fatal failure when it does not start.
+    void StartService(ServiceTesting::ServiceStandInOptions options = ServiceTesting::ServiceStandInOptions());
+
     // Chooses the add-on's menu command and waits for the web app in the new palette.
     void OpenPalette();
     // The expression's JSON value in the palette's page (its Promise awaited), or "error: TEXT".
@@ -28,4 +33,5 @@ protected:
     std::unique_ptr<HostTesting::ScopedAddOn> addOn;
     std::shared_ptr<Emulator::ChromiumBrowser> page;
     std::string serviceURL = "http://127.0.0.1:9/api";
+    ServiceTesting::TestService service;
 };

@@ -21,16 +21,13 @@ protected:
     {
         ServiceTesting::ServiceStandInOptions options;
         options.seeds = Seeds();
-        service = std::make_unique<ServiceTesting::ServiceStandIn>(options);
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        serviceURL = service->BaseURL();
+        ASSERT_NO_FATAL_FAILURE(StartService(options));
         EndToEndTest::SetUp();
     }
     void TearDown() override
     {
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         EndToEndTest::TearDown();
-        service.reset();
     }
     // The files the service holds as resources from its start.
     virtual std::vector<std::string> Seeds() { return {}; }
@@ -40,8 +37,6 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Eval("DornavelService.setAccess(" + json(service->Token()).dump() + ", 'project-1')"), json(true));
     }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 // Two models of two walls each, written by the host's IFC library, stored in the service.

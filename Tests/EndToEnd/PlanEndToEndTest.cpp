@@ -18,9 +18,7 @@ class PlanEndToEndTest : public EndToEndTest {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        serviceURL = service->BaseURL();
+        ASSERT_NO_FATAL_FAILURE(StartService());
         EndToEndTest::SetUp();
         // Four walls from (1, 0) to (5, 1): a page of 5 x 2000 + 20 by 1 x 2000 + 20.
         AddElements(4);
@@ -32,11 +30,10 @@ protected:
 
     void TearDown() override
     {
-        if (service != nullptr)
+        if (service.IsStarted())
             service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         EndToEndTest::TearDown();
-        service.reset();
     }
 
     bool CalledBack(const std::string& name)
@@ -44,8 +41,6 @@ protected:
         const json calledBack = Eval("window.calledBack");
         return std::find(calledBack.begin(), calledBack.end(), json(name)) != calledBack.end();
     }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(PlanEndToEndTest, PagesPdfPlanGoesUpUnderItsNameAndThePageReadsTheServicesAnswer)

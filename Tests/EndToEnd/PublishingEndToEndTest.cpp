@@ -23,18 +23,15 @@ class PublishingEndToEndTest : public EndToEndTest {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        serviceURL = service->BaseURL();
+        ASSERT_NO_FATAL_FAILURE(StartService());
         EndToEndTest::SetUp();
     }
     void TearDown() override
     {
-        if (service != nullptr)
+        if (service.IsStarted())
             service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         EndToEndTest::TearDown();
-        service.reset();
     }
 
     // The stored name of every document the service received, in order.
@@ -45,8 +42,6 @@ protected:
             names.push_back(request.parts.empty() ? std::string() : request.parts[0].fileName);
         return names;
     }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(PublishingEndToEndTest, ThePageListsPreparesPublishesAndKeepsItsHistory)

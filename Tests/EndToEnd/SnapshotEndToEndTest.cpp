@@ -14,18 +14,10 @@ class SnapshotEndToEndTest : public EndToEndTest {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        serviceURL = service->BaseURL();
+        ASSERT_NO_FATAL_FAILURE(StartService());
         EndToEndTest::SetUp();
     }
-    void TearDown() override
-    {
-        EndToEndTest::TearDown();
-        service.reset();
-    }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
+    void TearDown() override { EndToEndTest::TearDown(); }
 };
 
 TEST_F(SnapshotEndToEndTest, APageSnapshotBecomesTheImageOfTheViewpointItCaptures)

@@ -55,6 +55,14 @@ void AddOnTest::TearDown()
     DornavelPalette::Instance = GS::Ref<DornavelPalette>();
     EXPECT_EQ(Emulator::LiveHandleCount(), handlesAtStart) << "host memory handles left alive";
     ::HostTest::TearDown();
+    service.Stop();
+}
+
+void AddOnTest::StartService(ServiceTesting::ServiceStandInOptions options)
+{
+    service.Start(std::move(options));
+    if (service.IsStarted() && service->IsRunning())
+        DornavelConfigure(nullptr, service->BaseURL().c_str());
 }
 
 DornavelPalette& AddOnTest::Palette()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HostFixture.hpp"
+#include "TestService.hpp"
 #include "Palette/DornavelPalette.hpp"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,17 @@ protected:
     // released; then HostTest's checks (thread rule, misuses).
     void TearDown() override;
 
+    // A fresh service stand-in whose address the add-on takes (the web application's address
+    // stays); released and stopped at the end of TearDown. A fatal failure when it does not start.
+    void StartService(ServiceTesting::ServiceStandInOptions options = ServiceTesting::ServiceStandInOptions());
+
+    // The page call-backs executed since `mark` (an earlier CallBackMark()), in order.
+    static std::size_t CallBackMark() { return HostTesting::ExecutedCallBackMark(); }
+    static std::vector<std::string> CallBacksSince(std::size_t mark)
+    {
+        return HostTesting::ExecutedCallBacksSince(mark);
+    }
+
     // The test's palette, made on first use as the menu command makes it.
     static DornavelPalette& Palette();
     // The palette's page; null (and a failure) when its engine is not the in-process page.
@@ -88,6 +100,8 @@ protected:
     static std::vector<std::string> StringItems(const DG::JSBaseRef& value);
     static std::string StringOf(const CallResult& result);
     static bool BoolOf(const CallResult& result);
+
+    ServiceTesting::TestService service;
 };
 
 }  // namespace AddOnTesting

@@ -34,6 +34,20 @@ API_Guid TestGuid(int n)
     return APIGuidFromString(text);
 }
 
+std::size_t ExecutedCallBackMark()
+{
+    return Emulator::Host::Get().browsers.GetExecutedJS().size();
+}
+
+std::vector<std::string> ExecutedCallBacksSince(std::size_t mark)
+{
+    const std::vector<GS::UniString> executed = Emulator::Host::Get().browsers.GetExecutedJS();
+    std::vector<std::string> texts;
+    for (std::size_t i = mark; i < executed.size(); ++i)
+        texts.push_back(executed[i].ToUtf8());
+    return texts;
+}
+
 ScopedAddOn::ScopedAddOn(const std::string& webAppURL, const std::string& serviceURL)
 {
     module.Load(Emulator::DefaultAddOnPath(), &error, webAppURL, serviceURL);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace HostTesting {
 
@@ -29,6 +30,12 @@ private:
 
 // A fixed element GUID whose last group is `n` (distinct for distinct n).
 API_Guid TestGuid(int n);
+
+// Where the page's call-backs stand now: a mark for ExecutedCallBacksSince.
+std::size_t ExecutedCallBackMark();
+// The call-back texts the add-on executed in its palette's page since `mark`, in order (0: since
+// the host was reset or they were last cleared).
+std::vector<std::string> ExecutedCallBacksSince(std::size_t mark);
 
 // Loads DefaultAddOnPath() for the scope; unloads it (FreeData, the wait, dlclose) at the end,
 // and fails the test when the add-on would not let go of its module.

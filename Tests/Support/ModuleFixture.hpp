@@ -62,13 +62,7 @@ protected:
         return page->Call("DORNAPI", function, argument);
     }
 
-    std::vector<std::string> ExecutedJS() const
-    {
-        std::vector<std::string> texts;
-        for (const GS::UniString& text : host.browsers.GetExecutedJS())
-            texts.push_back(text.ToUtf8());
-        return texts;
-    }
+    std::vector<std::string> ExecutedJS() const { return HostTesting::ExecutedCallBacksSince(0); }
 
     int LogCount(const std::string& operation) const
     {

@@ -3,7 +3,8 @@
 #include "Palette/DornavelPalette.hpp"
 
 #include "MDCLParams.hpp"
-#include "ModelExchangeNames.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
 #include "Palette/MainThread.hpp"
 
 namespace {
@@ -66,7 +67,7 @@ void DornavelPalette::AddNewPropertyMappingForExport()
     GS::Array<GSHandle> handles;
     GS::Array<GS::Owner<GSAPI::MDCLParams>> lists;
     GS::Array<GS::Owner<API_IFCProperty>> properties;
-    for (const SchemeProperty& entry : propertyMaps)
+    for (const SchemeProperty& entry : *propertyMaps)
         AddMappingProperty(entry, acPropertyGuid, &handles, &lists, &properties);
 
     const GS::UniString presetName(PresetName);

@@ -3,26 +3,10 @@
 // name. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
-#include "ModelExchangeNames.hpp"
-#include "PageFileNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
+#include "ModelExchange/TemporaryIfcFile.hpp"
 #include "Palette/MainThread.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
-
-namespace {
-
-// The file `fileName`.ifc in the host's temporary folder; an empty location when there is none.
-IO::Location TemporaryIfcFile(const GS::UniString& fileName)
-{
-    API_SpecFolderID folderId = API_TemporaryFolderID;
-    IO::Location target;
-    // Without a temporary folder the location stays empty and appending to it fails below.
-    ACAPI_Environment(APIEnv_GetSpecFolderID, &folderId, &target);
-    if (target.AppendToLocal(IO::Name(SingleFileName(fileName) + IfcFileExtension)) != NoError)
-        return IO::Location();
-    return target;
-}
-
-}  // namespace
 
 GS::UniString DornavelPalette::SaveIfcModel(const GS::UniString& fileName, bool visibleOnly)
 {

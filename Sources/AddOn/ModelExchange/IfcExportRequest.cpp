@@ -2,22 +2,15 @@
 // page asks for the mapping file, and the upload started on its own thread. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
+#include "ModelExchange/PropertyMapping.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
-#include "Transfer/ExportIFC.hpp"
+#include "ModelExchange/ExportIFC.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 namespace {
 
 constexpr const char* ExportModelThreadName = "exportModel";
-
-// A member that is there with another JSON kind than the request's table gives makes the request
-// unusable; an absent one is only missing.
-bool HasKind(const JSON::ObjectValue& request, const char* name, JSON::Value::Type kind)
-{
-    const JSON::ValueRef member = request.Get(name);
-    return member == nullptr || member->GetType() == kind;
-}
 
 }  // namespace
 
@@ -36,13 +29,13 @@ void DornavelPalette::ExportModel(const GS::UniString& text)
         return;
     }
     for (const char* name : {"token", "projectId", "folderId", "fileName"}) {
-        if (!HasKind(*request, name, JSON::Value::StringType)) {
+        if (!IsAbsentOrOfKind(*request, name, JSON::Value::StringType)) {
             FailExportModel();
             return;
         }
     }
-    if (!HasKind(*request, "onlyVisible", JSON::Value::BoolType) ||
-        !HasKind(*request, "useMapFile", JSON::Value::BoolType)) {
+    if (!IsAbsentOrOfKind(*request, "onlyVisible", JSON::Value::BoolType) ||
+        !IsAbsentOrOfKind(*request, "useMapFile", JSON::Value::BoolType)) {
         FailExportModel();
         return;
     }
@@ -58,7 +51,7 @@ void DornavelPalette::ExportModel(const GS::UniString& text)
 
     // The preset comes before the other members are looked at: a request that fails on them has
     // still installed it, as the page may rely on.
-    if (useMapFile && !propertyMaps.IsEmpty()) {
+    if (useMapFile && !propertyMaps->IsEmpty()) {
         CreatePreset();  // its outcome changes nothing: the export goes on without the preset
         AddNewPropertyMappingForExport();
     }

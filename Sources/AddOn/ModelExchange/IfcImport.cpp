@@ -2,8 +2,8 @@
 // into the last, and IFC text handed over by the page written and opened. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
-#include "ModelExchangeNames.hpp"
-#include "PageFileNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/UserMessages.hpp"

@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* WatchThreadName = "watchThread";
 
-bool IsKind(const JSON::ValueRef& value, JSON::Value::Type kind)
-{
-    return value == nullptr || value->GetType() == kind;
-}
-
 // A model's members where they are there; false when one has another kind than the request's
 // table gives (a version must also be a whole number that fits 32 bits).
 bool ModelMembersHaveTheirKinds(const JSON::ValueRef& model)
@@ -29,7 +24,7 @@ bool ModelMembersHaveTheirKinds(const JSON::ValueRef& model)
     if (object == nullptr)
         return false;
     for (const char* name : {"id", "name", "extension"}) {
-        if (!IsKind(object->Get(name), JSON::Value::StringType))
+        if (!IsAbsentOrOfKind(*object, name, JSON::Value::StringType))
             return false;
     }
     const JSON::ValueRef version = object->Get("version");
@@ -59,8 +54,8 @@ void DornavelPalette::ImportIfcFiles(const GS::UniString& text)
         browser.ExecuteJS(CompleteImportModelsCallBack);
     };
     const GS::Ref<JSON::ObjectValue, GS::Counter> request = ParseJsonObject(text);
-    if (request == nullptr || !IsKind(request->Get("token"), JSON::Value::StringType) ||
-        !IsKind(request->Get("modelInfos"), JSON::Value::ArrayType)) {
+    if (request == nullptr || !IsAbsentOrOfKind(*request, "token", JSON::Value::StringType) ||
+        !IsAbsentOrOfKind(*request, "modelInfos", JSON::Value::ArrayType)) {
         finishEmpty();
         return;
     }

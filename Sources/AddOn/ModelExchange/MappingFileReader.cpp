@@ -4,7 +4,8 @@
 #include "Palette/DornavelPalette.hpp"
 
 #include "GSXMLUtils.hpp"
-#include "ModelExchangeNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
 #include "Palette/MainThread.hpp"
 
 #include <string_view>
@@ -122,7 +123,7 @@ void DornavelPalette::ReadPropertyElement(DOMElement* element)
     }
     SchemeProperty entry(ifcEntityType, propertySetName);
     entry.maps->Push(record);
-    propertyMaps.Push(entry);
+    propertyMaps->Push(entry);
 }
 
 bool DornavelPalette::RetreiveACProperties(DOMElement* element, PropertyMapData* record)
@@ -178,7 +179,7 @@ bool DornavelPalette::RetrievePropertyType(DOMElement* propertyDef, PropertyMapD
 DornavelPalette::SchemeProperty* DornavelPalette::GetSchemePropertyByName(const GS::UniString& ifcEntityType,
                                                                           const GS::UniString& propertySetName)
 {
-    for (SchemeProperty& entry : propertyMaps) {
+    for (SchemeProperty& entry : *propertyMaps) {
         if (entry.ifcEntityType == ifcEntityType && entry.propertySetName == propertySetName)
             return &entry;
     }
@@ -204,9 +205,5 @@ GS::UniString DornavelPalette::GetAttribute(DOMElement* element, const char16_t*
 
 void DornavelPalette::CleanPropertyMaps()
 {
-    for (SchemeProperty& entry : propertyMaps) {
-        delete entry.maps;
-        entry.maps = nullptr;
-    }
-    propertyMaps.Clear();
+    propertyMaps->Clean();
 }

@@ -15,8 +15,8 @@ struct PropertyMapData {
 };
 
 // One IFC property set of one IFC entity type. The entry that the palette's propertyMaps holds
-// owns `maps` (CleanPropertyMaps deletes it); copies of an entry share that array and own
-// nothing, so a copy never outlives the entry it was taken from.
+// owns `maps` (PropertyMaps deletes it); copies of an entry share that array and own nothing, so a
+// copy never outlives the entry it was taken from.
 struct SchemeProperty {
     GS::UniString ifcEntityType;
     GS::UniString propertySetName;
@@ -25,5 +25,24 @@ struct SchemeProperty {
     SchemeProperty(const GS::UniString& ifcEntityType, const GS::UniString& propertySetName)
         : ifcEntityType(ifcEntityType), propertySetName(propertySetName), maps(new GS::Array<PropertyMapData>())
     {
+    }
+};
+
+// The palette's propertyMaps: the entries of the mapping read last, which own their `maps`
+// arrays. Cleaning the list (CleanPropertyMaps) and destroying it delete them.
+class PropertyMaps : public GS::Array<SchemeProperty> {
+public:
+    PropertyMaps() = default;
+    ~PropertyMaps() { Clean(); }
+    PropertyMaps(const PropertyMaps&) = delete;
+    PropertyMaps& operator=(const PropertyMaps&) = delete;
+
+    void Clean()
+    {
+        for (SchemeProperty& entry : *this) {
+            delete entry.maps;
+            entry.maps = nullptr;
+        }
+        Clear();
     }
 };

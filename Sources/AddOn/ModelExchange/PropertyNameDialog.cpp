@@ -3,7 +3,7 @@
 #include "PropertyNameDialog.hpp"
 
 #include "ACAPinc.hpp"
-#include "ModelExchangeNames.hpp"
+#include "ModelExchange/ModelExchangeConstants.hpp"
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/MainThread.hpp"
 

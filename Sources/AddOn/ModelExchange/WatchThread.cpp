@@ -3,19 +3,16 @@
 
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/PaletteHandOver.hpp"
-#include "Transfer/ModuleHold.hpp"
 
 WatchThread::WatchThread(const GS::Array<GS::Thread*>& threads, const GS::Array<GS::UniString>& fileNames)
     : threads(threads), fileNames(fileNames), paletteSerial(DornavelPalette::GetLiveSerial())
 {
-    heldInMemory = HoldModuleInMemory();
 }
 
 WatchThread::~WatchThread()
 {
     for (GS::Thread* thread : threads)
         delete thread;
-    ReleaseModuleHold(heldInMemory);
 }
 
 void WatchThread::Run()

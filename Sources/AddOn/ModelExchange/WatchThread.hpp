@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GSRoot.hpp"
+#include "Transfer/ModuleHold.hpp"
 
 class WatchThread : public GS::Runnable {
 public:
@@ -22,5 +23,5 @@ private:
     GS::Array<GS::Thread*> threads;
     GS::Array<GS::UniString> fileNames;
     UInt64 paletteSerial;
-    bool heldInMemory = false;
+    ModuleHold moduleHold;
 };

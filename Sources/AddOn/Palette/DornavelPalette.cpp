@@ -5,10 +5,9 @@
 
 #include "MainThread.hpp"
 #include "PageCallBacks.hpp"
-#include "ResourceIds.hpp"
+#include "PaletteConstants.hpp"
 #include "Settings.hpp"
 #include "StorageLayout.hpp"
-#include "Viewpoints/ElementIdentity.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -85,7 +84,7 @@ DornavelPalette::DornavelPalette()
     Attach(*this);
     BeginEventProcessing();
     InitBrowserControl();
-    publishHistory = PublishHistory();
+    // publishHistory starts reset: its record is made as its type's default on first use.
     liveSerial = serial;
 }
 
@@ -93,8 +92,6 @@ DornavelPalette::~DornavelPalette()
 {
     // Work handed over for this palette finds it gone from here on.
     liveSerial = 0;
-    // The mapping entries own their arrays.
-    CleanPropertyMaps();
     EndEventProcessing();
     Detach(*this);
     // Destroyed without the host's FreeData (an embedding host that drops the palette itself).
@@ -251,6 +248,19 @@ void DornavelPalette::OpenedProject()
     DORNAVEL_ASSERT_MAIN_THREAD();
     // Also while hidden: the page keeps track of the project name.
     browser.ExecuteJS(RequestFileNameCallBack);
+}
+
+void DornavelPalette::StoreAndCallBack(GS::UniString* field, const GS::UniString& value, const char* callBack)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    *field = value;
+    browser.ExecuteJS(callBack);
+}
+
+void DornavelPalette::CallBack(const char* callBack)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    browser.ExecuteJS(callBack);
 }
 
 void DornavelPalette::SetAddComponentFlag(bool flag)

@@ -5,8 +5,7 @@
 
 #include "ACAPinc.hpp"
 #include "DG.hpp"
-#include "ModelExchange/PropertyMapping.hpp"
-#include "Publishing/PublishRecords.hpp"
+#include "SubsystemField.hpp"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -18,6 +17,17 @@ XERCES_CPP_NAMESPACE_END
 namespace GSAPI {
 class MDCLParams;
 }
+
+// Records of the subsystems, defined in their folders and named in the palette by the aliases
+// below: Viewpoints/ViewpointRecords.hpp, ModelExchange/PropertyMapping.hpp,
+// Publishing/PublishRecords.hpp.
+struct ACViewpoint;
+struct ACSection;
+struct SchemeProperty;
+struct PropertyMapData;
+class PropertyMaps;
+struct PublishSetItem;
+struct PublishHistory;
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
@@ -31,30 +41,13 @@ API_Box3D GetBoundingBox();
 
 class DornavelPalette : public DG::Palette, public DG::PanelObserver {
 public:
-    // ---- records of the viewpoint exchange
-    struct ACSection {
-        API_Coord3D location;
-        API_Coord3D normal;
-    };
-
-    struct ACViewpoint {
-        bool isPerspective = false;
-        API_Coord3D location;
-        API_Coord3D direction;
-        API_Coord3D up;
-        API_Coord3D side;
-        double cameraFactor = 0.0;
-        bool visibility = false;
-        GS::UniString imageId;
-        GS::UniString creatingTool;
-        GS::Array<GS::UniString> selectedGlobalIds;
-        GS::Array<GS::UniString> visibilityExceptionGlobalIds;
-        GS::Array<ACSection> sections;
-    };
-
-    // ---- records of the property mapping (ModelExchange/PropertyMapping.hpp)
+    // ---- records of the subsystems
+    using ACViewpoint = ::ACViewpoint;
+    using ACSection = ::ACSection;
     using SchemeProperty = ::SchemeProperty;
     using PropertyMapData = ::PropertyMapData;
+    using PublishSetItem = ::PublishSetItem;
+    using PublishHistory = ::PublishHistory;
 
     static GS::Ref<DornavelPalette> Instance;
 
@@ -125,16 +118,10 @@ public:
     static void ExportImage(const GS::UniString& text);
     void ExportViewpointImage(const GS::UniString& text);
 
-    // ---- completions of the transfer jobs: main thread only, handed over by the jobs' threads
-    //      while the palette they were started for exists (Transfer/TransferCompletions.cpp)
-    void CompleteExportModel(const GS::UniString& answer);
-    void FailExportModel();
-    void CompleteExportPlan(const GS::UniString& answer);
-    void FailExportPlan();
+    // The snapshot upload's completion (Viewpoints/ExportSnapshot.cpp): main thread only, handed
+    // over by the job's thread while the palette it was started for exists. The field is written
+    // first, then the page is called.
     void InsertViewpoint(const GS::UniString& response);
-    // Writes a non-empty id into `item` when it is an item of the current run.
-    void RecordPublishedDocument(PublishSetItem* item, const GS::UniString& documentId);
-    void CompleteExportPublishItem();
 
     // ---- export history and the last upload answers
     GS::UniString GetExportHistoryFolderPath(bool isModel);
@@ -147,7 +134,10 @@ public:
     static GS::UniString GetPlanDocuments();
     GS::UniString GetPlanDocumentFile();
 
-    // ---- IFC export (ModelExchange/IfcExport.cpp)
+    // ---- IFC export (ModelExchange/IfcExport.cpp) and the completions of its upload
+    //      (ModelExchange/ExportIFC.cpp: main thread, as InsertViewpoint)
+    void CompleteExportModel(const GS::UniString& answer);
+    void FailExportModel();
     static void ExportIFCModel(const GS::UniString& request);
     void ExportModel(const GS::UniString& request);
     // The saved file's full path, empty on failure.
@@ -217,6 +207,9 @@ public:
     static void Export2dPlan(const GS::UniString& request);
     // True when the upload job was started.
     bool ExportPlanData(const GS::UniString& request);
+    // The completions of the plan's upload (Plans/ExportPlan.cpp: main thread, as InsertViewpoint).
+    void CompleteExportPlan(const GS::UniString& answer);
+    void FailExportPlan();
 
     // ---- publishing: prepared documents (Publishing/PreparedDocuments.cpp)
     static GS::UniString PreparePublishDoc(const GS::UniString& request);
@@ -246,9 +239,20 @@ public:
                                       const GS::UniString& ext, IO::Location* folder);
     static GS::UniString GetExportedPublishItemIds();
     GS::UniString GetExportedPublishItemData();
+    // The completions of one document's upload (Publishing/ExportPublishSet.cpp: main thread, as
+    // InsertViewpoint). Writes a non-empty id into `item` when it is an item of the current run.
+    void RecordPublishedDocument(PublishSetItem* item, const GS::UniString& documentId);
+    void CompleteExportPublishItem();
 
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
+
+    // The ending of every transfer that brings an answer for the page, on the main thread: the
+    // field is written first, then the page is called, so a page that reads the field in answer
+    // to the call-back sees the new value.
+    void StoreAndCallBack(GS::UniString* field, const GS::UniString& value, const char* callBack);
+    // The same for an ending without an answer. Main thread.
+    void CallBack(const char* callBack);
 
 private:
     const UInt64 serial;
@@ -265,17 +269,12 @@ public:
     GS::UniString snapshotResponse;
     GS::UniString ifcExportResponse;
     GS::UniString planExportResponse;
-    GS::Array<PublishSetItem> publishSetItems;
+    // Fields of subsystem types are held (SubsystemField): reached with -> and *.
+    SubsystemField<GS::Array<PublishSetItem>> publishSetItems;
     UInt32 completedPublishCount = 0;
-    // The mapping read last; its entries own their `maps` arrays (CleanPropertyMaps).
-    GS::Array<SchemeProperty> propertyMaps;
-    PublishHistory publishHistory;
+    // The mapping read last, an array of SchemeProperty whose entries own their `maps` arrays.
+    SubsystemField<PropertyMaps> propertyMaps;
+    SubsystemField<PublishHistory> publishHistory;
 
     DG::Browser& GetBrowser() { return browser; }
 };
-
-// Reads the page's viewpoint object into `viewpoint`; false for a null argument or a member that
-// is null or of the wrong scalar type. Structural faults raise the framework's exceptions.
-bool GetViewpointFromJSObject(const GS::Ref<DG::JSBase, GS::Counter>& object, DornavelPalette::ACViewpoint* viewpoint);
-GS::Array<DornavelPalette::ACSection> GetSectionsFromJSVariable(const GS::Ref<DG::JSBase, GS::Counter>& value);
-DornavelPalette::ACSection GetSectionFromJSVariable(const GS::Ref<DG::JSBase, GS::Counter>& value);

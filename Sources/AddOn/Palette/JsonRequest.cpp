@@ -9,6 +9,12 @@ GS::Ref<JSON::ObjectValue, GS::Counter> ParseJsonObject(const GS::UniString& tex
     return GS::DynamicCast<JSON::ObjectValue>(root);
 }
 
+bool IsAbsentOrOfKind(const JSON::ObjectValue& object, const char* name, JSON::Value::Type kind)
+{
+    const JSON::ValueRef member = object.Get(name);
+    return member == nullptr || member->GetType() == kind;
+}
+
 bool GetStringMember(const JSON::ObjectValue& object, const char* name, GS::UniString* value)
 {
     const auto member = GS::DynamicCast<JSON::StringValue>(object.Get(name));

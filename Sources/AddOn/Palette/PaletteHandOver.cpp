@@ -5,10 +5,16 @@
 #include "DornavelPalette.hpp"
 #include "MainThread.hpp"
 
+UInt64 CurrentPaletteSerial()
+{
+    // The one palette field that any thread may read.
+    return DornavelPalette::GetLiveSerial();
+}
+
 bool HandOverToPalette(std::function<void(DornavelPalette& palette)> work)
 {
-    // Read here, on the calling thread, from the one palette field that any thread may read.
-    return HandOverToPalette(DornavelPalette::GetLiveSerial(), std::move(work));
+    // Read here, on the calling thread.
+    return HandOverToPalette(CurrentPaletteSerial(), std::move(work));
 }
 
 bool HandOverToPalette(UInt64 serial, std::function<void(DornavelPalette& palette)> work)

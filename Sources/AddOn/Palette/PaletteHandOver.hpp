@@ -22,8 +22,12 @@ class DornavelPalette;
 // runs. The work's captures are destroyed on the main thread.
 bool HandOverToPalette(std::function<void(DornavelPalette& palette)> work);
 
-// The same for work meant for one palette, named by its serial number (DornavelPalette::
-// GetLiveSerial() when the work began, e.g. when a transfer job was made): it runs only if that
+// Any thread: the serial number of the palette that exists now, 0 while none does
+// (DornavelPalette::GetLiveSerial()), for work that is to reach only that palette.
+UInt64 CurrentPaletteSerial();
+
+// The same for work meant for one palette, named by its serial number (CurrentPaletteSerial()
+// when the work began, e.g. when a transfer job was made): it runs only if that
 // palette still exists, so a palette made since never receives an answer to a request it did
 // not start. A serial of 0 (no palette) never runs.
 bool HandOverToPalette(UInt64 paletteSerial, std::function<void(DornavelPalette& palette)> work);

@@ -5,6 +5,7 @@
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/StorageLayout.hpp"
 
 namespace {
@@ -13,20 +14,16 @@ constexpr const char* ModelHistoryFolderName = "Export Model History";
 constexpr const char* OtherHistoryFolderName = "Export Other History";
 constexpr const char* HistoryFileExtension = ".his";
 
-// A project id names its file: a separator in it would reach outside the history folder, and a
-// zero character would cut the name short when the path reaches the file system.
-bool IsSingleName(const GS::UniString& projectId)
-{
-    return !projectId.Contains("/") && !projectId.Contains(GS::UniString(std::u16string(1, u'\0')));
-}
-
-// The history file of a project and kind; empty when the folder is not available.
+// The history file of a project and kind; empty when the folder is not available or the project
+// id names no file of its own there (a "/" is refused, not replaced: it would name another
+// project's file).
 IO::Location HistoryFile(const GS::UniString& folderPath, const GS::UniString& projectId)
 {
-    if (folderPath.IsEmpty())
+    const GS::UniString name = projectId + HistoryFileExtension;
+    if (folderPath.IsEmpty() || !IsUsableFileName(name))
         return IO::Location();
     IO::Location file(folderPath);
-    if (file.AppendToLocal(IO::Name(projectId + HistoryFileExtension)) != NoError)
+    if (file.AppendToLocal(IO::Name(name)) != NoError)
         return IO::Location();
     return file;
 }
@@ -54,8 +51,6 @@ void DornavelPalette::SaveExportHistory(const GS::UniString& text)
     if (request == nullptr || !GetStringMember(*request, "projectId", &projectId) ||
         !GetStringMember(*request, "data", &data) || !GetBoolMember(*request, "isModel", &isModel))
         return;
-    if (!IsSingleName(projectId))
-        return;
     // A failed or stopped save leaves the earlier history readable; the page is not told either way.
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     if (!file.IsEmpty())
@@ -76,7 +71,7 @@ GS::UniString DornavelPalette::GetExportHistory(const GS::UniString& text)
     GS::UniString projectId;
     bool isModel = false;
     if (request == nullptr || !GetStringMember(*request, "projectId", &projectId) ||
-        !GetBoolMember(*request, "model", &isModel) || !IsSingleName(projectId))
+        !GetBoolMember(*request, "model", &isModel))
         return GS::UniString();
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     std::string content;

@@ -5,25 +5,13 @@
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
-#include "Transfer/ExportPlan.hpp"
+#include "Palette/PageFileNames.hpp"
+#include "Plans/ExportPlan.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 namespace {
 
 constexpr const char* PlanThreadName = "exportPlan";
-
-// The page's name as a single name inside the plan's folder: a "/" would lead elsewhere. A name
-// with a zero character is unusable: the file system would read it only up to that character.
-bool MakeFileBaseName(GS::UniString text, GS::UniString* name)
-{
-    for (UIndex i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == u'\0')
-            return false;
-    }
-    text.ReplaceAll("/", "_");
-    *name = text;
-    return true;
-}
 
 }  // namespace
 
@@ -36,11 +24,12 @@ GS::UniString DornavelPalette::RenameFile(const GS::UniString& newBaseName)
         return GS::UniString();
     GS::UniString extension;
     currentName.GetExtension(&extension);
-    GS::UniString baseName;
-    if (!MakeFileBaseName(newBaseName, &baseName))
+    // The page's name as a single name inside the plan's folder.
+    const GS::UniString baseName = SingleFileName(newBaseName);
+    const GS::UniString newName = extension.IsEmpty() ? baseName : baseName + "." + extension;
+    if (!IsUsableFileName(newName))
         return GS::UniString();
     IO::Location renamed = current.GetParent();
-    const GS::UniString newName = extension.IsEmpty() ? baseName : baseName + "." + extension;
     GS::UniString newPath;
     if (renamed.AppendToLocal(IO::Name(newName)) != NoError || renamed.ToPath(&newPath) != NoError)
         return GS::UniString();

@@ -6,13 +6,15 @@
 
 #include "ACAPinc.hpp"
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Palette/UserMessages.hpp"
+#include "Publishing/PreparedCache.hpp"
 #include "PublishReportDialog.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 
 #include <memory>
@@ -54,25 +56,6 @@ GS::UniString ExtensionOf(const GS::UniString& path)
 
 }  // namespace
 
-bool PassThroughMembersHaveTheirKinds(const JSON::ObjectValue& document)
-{
-    for (const PassThroughMember& member : PassThroughMembers) {
-        const JSON::ValueRef value = document.Get(member.name);
-        if (value != nullptr && value->GetType() != member.type)
-            return false;
-    }
-    return true;
-}
-
-void CopyPassThroughMembers(const JSON::ObjectValue& from, JSON::ObjectValue* to)
-{
-    for (const PassThroughMember& member : PassThroughMembers) {
-        const JSON::ValueRef value = from.Get(member.name);
-        if (value != nullptr)
-            to->AddValue(member.name, value);
-    }
-}
-
 // ---- the palette's operations
 
 GS::UniString DornavelPalette::PreparePublishDoc(const GS::UniString& request)
@@ -96,7 +79,7 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
         if (object != nullptr && GetStringMember(*object, "projectId", &history.projectId) &&
             GetStringMember(*object, "publishSet", &history.publishSet)) {
             history.publishItems = prepared;
-            publishHistory = history;
+            *publishHistory = history;
         }
     }
     if (!failedTitles.IsEmpty()) {
@@ -134,11 +117,9 @@ GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, 
     for (std::size_t index = 0; index < elements.size(); ++index) {
         const PreparationElement& element = elements[index];
         GS::UniString path;
-        // Only a GUID names a cache file: an empty key would match every file, and a "/" would
-        // move the document out of the cache folder. The cache name is the host's form of it.
+        GS::UniString cacheKey;
         API_Guid itemGuid;
-        if (Publishing::ParseNavigatorGuid(element.key, &itemGuid)) {
-            const GS::UniString cacheKey = Publishing::NavigatorGuidText(itemGuid);
+        if (GetCacheKey(element.key, &cacheKey, &itemGuid)) {
             path = GetFilePathInPreparedFolder(cacheKey, cachedNames, preparedFolder.get());
             if (path.IsEmpty()) {
                 // Each element has the output folder of its position, also when earlier ones were cached.
@@ -167,19 +148,14 @@ GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, 
 GS::UniString GetFilePathInPreparedFolder(const GS::UniString& key, const GS::Array<GS::UniString>& fileNames,
                                           IO::Location* preparedFolder)
 {
-    // Every name contains the empty text.
-    if (key.IsEmpty() || preparedFolder == nullptr)
+    const GS::UniString* name = FindCachedName(key, fileNames);
+    if (name == nullptr || preparedFolder == nullptr)
         return GS::UniString();
-    for (const GS::UniString& name : fileNames) {
-        if (!name.Contains(key))
-            continue;
-        IO::Location location = *preparedFolder;
-        GS::UniString path;
-        if (location.AppendToLocal(IO::Name(name)) != NoError || location.ToPath(&path) != NoError)
-            return GS::UniString();
-        return path;
-    }
-    return GS::UniString();
+    IO::Location location = *preparedFolder;
+    GS::UniString path;
+    if (location.AppendToLocal(IO::Name(*name)) != NoError || location.ToPath(&path) != NoError)
+        return GS::UniString();
+    return path;
 }
 
 GS::UniString PublishItem(API_Guid publisherSet, API_Guid item, const GS::UniString& folderName,

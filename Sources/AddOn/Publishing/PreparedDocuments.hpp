@@ -4,24 +4,6 @@
 #pragma once
 
 #include "APIdefs.hpp"
-#include "JSON.hpp"
-
-// The members of a prepared document that the page hands in and gets back unchanged, with their
-// JSON kinds.
-struct PassThroughMember {
-    const char* name;
-    JSON::Value::Type type;
-};
-constexpr PassThroughMember PassThroughMembers[] = {
-    {"isLeaf", JSON::Value::BoolType},       {"folder", JSON::Value::StringType},
-    {"isImport", JSON::Value::BoolType},     {"docName", JSON::Value::StringType},
-    {"discipline", JSON::Value::StringType}, {"building", JSON::Value::StringType},
-    {"floor", JSON::Value::StringType},
-};
-// True when every pass-through member that `document` has is of its kind.
-bool PassThroughMembersHaveTheirKinds(const JSON::ObjectValue& document);
-// Copies the pass-through members that `from` has into `to`, in the table's order.
-void CopyPassThroughMembers(const JSON::ObjectValue& from, JSON::ObjectValue* to);
 
 // The full path of the first of `fileNames` that contains `key`, in the prepared folder; empty if
 // none does.

@@ -4,12 +4,14 @@
 #include "PublishHistoryStore.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/StorageLayout.hpp"
-#include "PreparedDocuments.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PreparedCache.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 
 #include <memory>
@@ -19,22 +21,19 @@ namespace {
 
 constexpr const char* EmptyAnswer = "[]";
 
-// A project id names one file of the history folder: a "/" would lead out of it, and a zero
-// character would cut the name short at the file system ("p.phs\0" would be project p's file).
-bool IsUsableProjectId(const GS::UniString& projectId)
-{
-    return !projectId.IsEmpty() && !projectId.Contains("/") &&
-           !projectId.Contains(GS::UniString(std::u16string(1, u'\0')));
-}
-
-// The history file of the project; false when the folder is not available.
+// The history file of the project; false when the folder is not available or the project has
+// none. The reset history's empty id belongs to no project; any other id names one file of the
+// history folder (a "/" is refused, not replaced: it would name another project's file).
 bool HistoryFile(const GS::UniString& projectId, IO::Location* file)
 {
+    const GS::UniString name = projectId + PublishHistoryExtension;
+    if (projectId.IsEmpty() || !IsUsableFileName(name))
+        return false;
     const GS::UniString folder = GetFolderPath(PublishHistoryFolderName);
     if (folder.IsEmpty())
         return false;
     *file = IO::Location(folder);
-    return file->AppendToLocal(IO::Name(projectId + PublishHistoryExtension)) == NoError;
+    return file->AppendToLocal(IO::Name(name)) == NoError;
 }
 
 // {"publishSet": ..., "publishItems": ...}: the file's content and the page's answer alike.
@@ -50,7 +49,7 @@ GS::UniString HistoryText(const PublishHistory& history)
 
 void DornavelPalette::ClearPublishHistory()
 {
-    publishHistory = PublishHistory();
+    *publishHistory = PublishHistory();
 }
 
 void DornavelPalette::SetPublishHistory(const GS::UniString& request)
@@ -59,7 +58,7 @@ void DornavelPalette::SetPublishHistory(const GS::UniString& request)
     if (!HasInstance())
         return;
     const auto object = ParseJsonObject(request);
-    PublishHistory& history = GetInstance().publishHistory;
+    PublishHistory& history = *GetInstance().publishHistory;
     GS::UniString projectId;
     GS::UniString items;
     if (object == nullptr || !GetStringMember(*object, "projectId", &projectId) ||
@@ -81,9 +80,9 @@ void DornavelPalette::RegisterPublishHistory()
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     IO::Location file;
-    if (!IsUsableProjectId(publishHistory.projectId) || !HistoryFile(publishHistory.projectId, &file))
+    if (!HistoryFile(publishHistory->projectId, &file))
         return;
-    const GS::UniString text = HistoryText(publishHistory);
+    const GS::UniString text = HistoryText(*publishHistory);
     if (text.IsEmpty())
         return;
     // Replaced whole: a reader finds the old history or the new one, never a part, also after a
@@ -102,10 +101,10 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     // The history in memory wins: unsaved changes are never overwritten by the file.
-    if (publishHistory.projectId == projectId)
+    if (publishHistory->projectId == projectId)
         return;
     IO::Location location;
-    if (!IsUsableProjectId(projectId) || !HistoryFile(projectId, &location))
+    if (!HistoryFile(projectId, &location))
         return;
     std::string content;
     if (!ReadReplacedFileContent(location, &content))
@@ -120,16 +119,16 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
     if (loaded.publishItems.IsEmpty())
         return;
     loaded.projectId = projectId;
-    publishHistory = loaded;
+    *publishHistory = loaded;
 }
 
 GS::UniString DornavelPalette::GetPublishItems(const GS::UniString& projectId)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     // The reset history belongs to no project, so an empty id is answered like any other.
-    if (!HasInstance() || projectId.IsEmpty() || GetInstance().publishHistory.projectId != projectId)
+    if (!HasInstance() || projectId.IsEmpty() || GetInstance().publishHistory->projectId != projectId)
         return EmptyAnswer;
-    const GS::UniString text = HistoryText(GetInstance().publishHistory);
+    const GS::UniString text = HistoryText(*GetInstance().publishHistory);
     return text.IsEmpty() ? GS::UniString(EmptyAnswer) : text;
 }
 
@@ -151,21 +150,11 @@ GS::UniString CheckPublishHistory(const GS::UniString& items)
         if (document == nullptr || !GetStringMember(*document, "key", &key) ||
             !GetStringMember(*document, "title", &title) || !PassThroughMembersHaveTheirKinds(*document))
             continue;
+        if (!IsAbsentOrOfKind(*document, "ext", JSON::Value::StringType))
+            continue;
         const JSON::ValueRef extension = document->Get("ext");
-        if (extension != nullptr && extension->GetType() != JSON::Value::StringType)
-            continue;
-        // The cache names files by the host's form of the key; a key that is no GUID has none.
-        API_Guid guid;
-        if (!Publishing::ParseNavigatorGuid(key, &guid))
-            continue;
-        const GS::UniString cacheKey = Publishing::NavigatorGuidText(guid);
-        const GS::UniString* match = nullptr;
-        for (const GS::UniString& name : names) {
-            if (name.Contains(cacheKey)) {
-                match = &name;
-                break;
-            }
-        }
+        GS::UniString cacheKey;
+        const GS::UniString* match = GetCacheKey(key, &cacheKey) ? FindCachedName(cacheKey, names) : nullptr;
         if (match == nullptr)
             continue;
         auto result = GS::NewRef<JSON::ObjectValue>();

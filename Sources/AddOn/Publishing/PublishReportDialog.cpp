@@ -2,7 +2,7 @@
 #include "PublishReportDialog.hpp"
 
 #include "ACAPinc.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 
 namespace {
 

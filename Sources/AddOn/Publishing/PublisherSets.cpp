@@ -5,7 +5,7 @@
 #include "ACAPinc.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 
 GS::UniString GetPublishSetHeaders()

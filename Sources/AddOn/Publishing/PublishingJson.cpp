@@ -1,7 +1,7 @@
 // Stored documents read as arrays, answers written, navigator GUIDs as the host's texts.
 #include "PublishingJson.hpp"
 
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 
 namespace Publishing {
 

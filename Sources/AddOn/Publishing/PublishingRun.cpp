@@ -5,14 +5,16 @@
 #include "PublishingRun.hpp"
 
 #include "Palette/DornavelPalette.hpp"
+#include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/PageFileNames.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/StorageLayout.hpp"
-#include "PublishingIds.hpp"
+#include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
-#include "Transfer/ExportPublishSet.hpp"
+#include "Publishing/ExportPublishSet.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 #include <memory>
@@ -40,11 +42,6 @@ bool ReadRunElement(const JSON::ValueRef& value, RunElement* element)
            GetStringMember(*object, "folder", &element->folder);
 }
 
-bool IsSingleName(const GS::UniString& name)
-{
-    return !name.IsEmpty() && name != "." && name != ".." && !name.Contains("/");
-}
-
 }  // namespace
 
 bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& preparedFolder, IO::Location* document)
@@ -52,7 +49,7 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
     IO::Location candidate;
     if (!filePath.Contains("/")) {
         // A bare name, as a reloaded publish history gives it: the file of that name in the folder.
-        if (!IsSingleName(filePath))
+        if (!IsUsableFileName(filePath))
             return false;
         candidate = preparedFolder;
         if (candidate.AppendToLocal(IO::Name(filePath)) != NoError)
@@ -61,7 +58,7 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
         candidate = IO::Location(filePath);
         IO::Name name;
         if (candidate.GetParent() != preparedFolder || candidate.GetLastLocalName(&name) != NoError ||
-            !IsSingleName(name.ToString()))
+            !IsUsableFileName(name.ToString()))
             return false;
     }
     if (IO::fileSystem.GetItemType(candidate) != IO::FileSystem::File)
@@ -72,10 +69,9 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
 
 GS::UniString GetUploadName(const GS::UniString& docName, const GS::UniString& ext)
 {
-    GS::UniString name = ext.IsEmpty() ? docName : docName + "." + ext;
     // One name inside the folder.
-    name.ReplaceAll("/", "_");
-    return IsSingleName(name) ? name : GS::UniString();
+    const GS::UniString name = SingleFileName(ext.IsEmpty() ? docName : docName + "." + ext);
+    return IsUsableFileName(name) ? name : GS::UniString();
 }
 
 // ---- the palette's operations
@@ -88,7 +84,7 @@ void DornavelPalette::PublishSeletedItems(const GS::UniString& request)
 
 bool DornavelPalette::IsPublishRunInProgress() const
 {
-    return completedPublishCount < publishSetItems.GetSize();
+    return completedPublishCount < publishSetItems->GetSize();
 }
 
 void DornavelPalette::PublisherItems(const GS::UniString& request)
@@ -104,18 +100,18 @@ void DornavelPalette::PublisherItems(const GS::UniString& request)
     GS::UniString projectId;
     GS::Array<PublishSetItem> items;
     const bool handled = HandlePublishSets(request, &token, &projectId, &items);
-    publishSetItems = items;
+    *publishSetItems = items;
     completedPublishCount = 0;
-    if (!handled || publishSetItems.IsEmpty()) {
-        publishSetItems.Clear();
+    if (!handled || publishSetItems->IsEmpty()) {
+        publishSetItems->Clear();
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
     }
     // All jobs start before any is awaited; each ends in CompleteExportPublishItem.
-    for (UIndex index = 0; index < publishSetItems.GetSize(); ++index) {
+    for (UIndex index = 0; index < publishSetItems->GetSize(); ++index) {
         const GS::UniString threadName = GS::UniString(PublishThreadName) + GS::ValueToUniString(Int64(index));
         try {
-            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &publishSetItems[index])),
+            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index])),
                              threadName);
         } catch (const std::exception&) {
             // A job that never ran has ended all the same: the run must still come to its end.
@@ -210,7 +206,7 @@ GS::UniString DornavelPalette::GetExportedPublishItemData()
     // The jobs write their items only here on the main thread (handed over), so no item changes
     // while the answer is built.
     JSON::ObjectValue ids;
-    for (const PublishSetItem& item : publishSetItems) {
+    for (const PublishSetItem& item : *publishSetItems) {
         if (item.exported)
             ids.Add(item.key, item.documentId);
     }

@@ -3,13 +3,13 @@
 #include "BaseExport.hpp"
 
 #include "CurlResources.hpp"
-#include "Palette/DornavelPalette.hpp"
+#include "Palette/PaletteHandOver.hpp"
 #include "Palette/Settings.hpp"
 #include "TransferRequests.hpp"
 
 BaseExport::BaseExport(const GS::UniString& token, const GS::UniString& projectId)
     : token(token), projectId(projectId), serviceURL(GetServiceAPIBaseURL()), stallTime(GetTransferStallTime()),
-      paletteSerial(DornavelPalette::GetLiveSerial())
+      paletteSerial(CurrentPaletteSerial())
 {
     PrepareCurl();
 }
@@ -80,6 +80,16 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
     outcome.status = GetResponseStatus(easy);
     outcome.body = response.ToText();
     return outcome;
+}
+
+bool BaseExport::UploadOutcome::Succeeded() const
+{
+    return transferred && IsSuccessStatus(status);
+}
+
+void BaseExport::HandOver(std::function<void(DornavelPalette& palette)> work) const
+{
+    HandOverToPalette(paletteSerial, std::move(work));
 }
 
 GS::UniString DocumentEndPoint(const GS::UniString& serviceURL, const GS::UniString& folderId)

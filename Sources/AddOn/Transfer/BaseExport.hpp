@@ -1,10 +1,15 @@
 // The base of the four upload jobs: a multipart POST of one local file to the service, run on the
-// job's own thread. Each job hands its outcome to the palette on the main thread.
+// job's own thread. The subsystem that starts a job owns its ending: the job hands its outcome to
+// the palette on the main thread through HandOver.
 #pragma once
 
 #include "GSRoot.hpp"
+#include "ModuleHold.hpp"
 
 #include <chrono>
+#include <functional>
+
+class DornavelPalette;
 
 class BaseExport : public GS::Runnable {
 public:
@@ -27,16 +32,20 @@ protected:
         bool transferred = false;
         long status = 0;
         GS::UniString body;
+
+        // Transferred with a status of 200 to 299.
+        bool Succeeded() const;
     };
 
     // The job's thread: sends the file at `filePath` as the form part "file" to GetEndPoint(),
     // streamed from disk while the request is sent.
     UploadOutcome Upload(const GS::UniString& filePath) const;
+    // The job's thread: `work` runs later on the main thread with the palette the job was made
+    // for, if it still exists; otherwise it is dropped (HandOverToPalette).
+    void HandOver(std::function<void(DornavelPalette& palette)> work) const;
 
     // The service API base URL, without a trailing slash.
     const GS::UniString& GetServiceURL() const { return serviceURL; }
-    // The palette the job was made for: only it receives the job's outcome.
-    UInt64 GetPaletteSerial() const { return paletteSerial; }
 
     GS::UniString token;
     GS::UniString projectId;
@@ -45,6 +54,9 @@ private:
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
     UInt64 paletteSerial;
+    // Last, so that the host keeps the module from the end of the base's construction until the
+    // start of its destruction.
+    ModuleHold moduleHold;
 };
 
 // Endpoints of the uploads, from the service API base URL.

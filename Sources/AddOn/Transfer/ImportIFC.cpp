@@ -2,7 +2,6 @@
 #include "ImportIFC.hpp"
 
 #include "CurlResources.hpp"
-#include "ModuleHold.hpp"
 #include "Palette/Settings.hpp"
 #include "TransferRequests.hpp"
 
@@ -51,13 +50,9 @@ ImportIFC::ImportIFC(const GS::UniString& token, const GS::UniString& resourceId
       stallTime(GetTransferStallTime())
 {
     PrepareCurl();
-    heldInMemory = HoldModuleInMemory();
 }
 
-ImportIFC::~ImportIFC()
-{
-    ReleaseModuleHold(heldInMemory);
-}
+ImportIFC::~ImportIFC() = default;
 
 GS::UniString ImportIFC::GetEndpoint() const
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "InputOutput.hpp"
+#include "ModuleHold.hpp"
 
 #include <chrono>
 
@@ -35,5 +36,6 @@ private:
     GS::UniString targetPath;
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
-    bool heldInMemory = false;
+    // Last: the host keeps the module while the job exists.
+    ModuleHold moduleHold;
 };

@@ -1,18 +1,21 @@
-// A job's request that the host keep the add-on's code loaded while the job exists: made as the
-// last step of its constructor, withdrawn as the first step of its destructor.
+// A job's request that the host keep the add-on's code loaded while the job exists: made when the
+// job's guard member is made, withdrawn when it goes.
 #pragma once
 
 #include "ACAPinc.hpp"
 
-// True when the host granted the request.
-inline bool HoldModuleInMemory()
-{
-    return ACAPI_KeepInMemory(true) == NoError;
-}
+class ModuleHold {
+public:
+    ModuleHold() : held(ACAPI_KeepInMemory(true) == NoError) {}
+    // A refused request holds nothing to withdraw.
+    ~ModuleHold()
+    {
+        if (held)
+            ACAPI_KeepInMemory(false);
+    }
+    ModuleHold(const ModuleHold&) = delete;
+    ModuleHold& operator=(const ModuleHold&) = delete;
 
-// Withdraws a request that was granted; a refused one holds nothing to withdraw.
-inline void ReleaseModuleHold(bool held)
-{
-    if (held)
-        ACAPI_KeepInMemory(false);
-}
+private:
+    bool held;
+};

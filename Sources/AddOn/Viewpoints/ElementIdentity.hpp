@@ -2,9 +2,7 @@
 #pragma once
 
 #include "APIdefs.hpp"
-
-// The host reads the zombie type as "every element type" in its element lists.
-constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
+#include "Palette/PaletteConstants.hpp"
 
 // The null GUID when the text names no element.
 API_Guid GetElementGuidFromIfcGuid(const GS::UniString& ifcGuid);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Palette/DornavelPalette.hpp"
+#include "Viewpoints/ViewpointRecords.hpp"
 
 // The window's half size over the half width that the host's perspective camera would see from
 // the viewpoint's distance to the model's centre, divided by the viewpoint's camera factor. Reads

@@ -5,7 +5,7 @@
 #include "Palette/MainThread.hpp"
 #include "Palette/TextHelpers.hpp"
 #include "Palette/UserMessages.hpp"
-#include "Transfer/ExportSnapshot.hpp"
+#include "Viewpoints/ExportSnapshot.hpp"
 #include "Transfer/TransferThreads.hpp"
 #include "Viewpoints/Snapshot.hpp"
 #include "Viewpoints/View3D.hpp"

@@ -1,6 +1,7 @@
 // The current 3D view as a viewpoint: the camera from the host's projection settings.
 #include "Palette/DornavelPalette.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
+#include "Viewpoints/ViewpointRecords.hpp"
 
 GS::UniString DornavelPalette::GetViewpoint()
 {

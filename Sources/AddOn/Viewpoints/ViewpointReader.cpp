@@ -2,6 +2,7 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/ScriptConversions.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <cmath>
 

@@ -5,6 +5,7 @@
 #include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 #include "Viewpoints/View3D.hpp"
+#include "Viewpoints/ViewpointRecords.hpp"
 
 #include <cmath>
 #include <limits>

@@ -3,6 +3,7 @@
 #include "Palette/TextHelpers.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
 #include "Viewpoints/View3D.hpp"
+#include "Viewpoints/ViewpointRecords.hpp"
 
 #include "JSON.hpp"
 

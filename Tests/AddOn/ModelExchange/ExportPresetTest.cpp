@@ -1,6 +1,7 @@
 // The export preset in the host's IFC add-on: made afresh, then given one mapping per property of
 // the mapping read, all taken from the project's first custom property.
 #include "AddOnFixture.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
             record.ifcValueType = "IfcLabel";
             entry.maps->Push(record);
         }
-        Palette().propertyMaps.Push(entry);
+        Palette().propertyMaps->Push(entry);
     }
 
     std::vector<std::string> CommandsCalled() const

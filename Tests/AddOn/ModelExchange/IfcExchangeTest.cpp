@@ -164,7 +164,8 @@ TEST_F(IfcExchangeTest, IfcTextFromThePageIsWrittenUnderItsNameAndOpened)
     EXPECT_EQ(ElementIds(), (std::vector<std::string>{"W10", "W11"}));
     EXPECT_EQ(host.model.GetProject().elements[0].guid, TestGuid(10)) << "the GlobalId is the element's identity";
 
-    for (const char* name : {R"("")", R"(".")", R"("..")", "7"}) {
+    // A zero character would cut the name short at the file system and write another file.
+    for (const char* name : {R"("")", R"(".")", R"("..")", "7", R"("page.ifc\u0000.txt")"}) {
         host.calls.Clear();
         CallApi("RegisterIfcFileName", Js(name));
         CallApi("ImportIfcModel", Js(R"("ISO-10303-21;")"));

@@ -7,6 +7,7 @@
 #include "WebIfcReader.hpp"
 
 #include "Palette/Settings.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
 
 #include <cstdlib>
 
@@ -20,9 +21,7 @@ protected:
     void SetUp() override
     {
         AddOnTest::SetUp();
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        DornavelConfigure(TestWebAppURL, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService());
         AddElements(3);
         ElementNo(2).shownIn3D = false;
         Emulator::PropertyGroup group{TestGuid(600), API_PropertyCustomGroupType, "Custom", {}};
@@ -34,7 +33,6 @@ protected:
     {
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         AddOnTest::TearDown();
-        service.reset();
     }
 
     json Request(const json& changes) const
@@ -55,14 +53,10 @@ protected:
     // Runs the export to its call-back; answers the call-backs it sent.
     std::vector<std::string> Export(const std::string& text)
     {
-        const std::size_t before = host.browsers.GetExecutedJS().size();
+        const std::size_t mark = CallBackMark();
         EXPECT_TRUE(BoolOf(CallApi("ExportIFCModel", Js(json(text).dump()))));
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
-        std::vector<std::string> sent;
-        const auto& executed = host.browsers.GetExecutedJS();
-        for (std::size_t i = before; i < executed.size(); ++i)
-            sent.push_back(executed[i].ToUtf8());
-        return sent;
+        return CallBacksSince(mark);
     }
     void ReadMapping()
     {
@@ -70,7 +64,7 @@ protected:
         DornavelPalette::PropertyMapData record;
         record.ifcPropertyName = "Width";
         entry.maps->Push(record);
-        Palette().propertyMaps.Push(entry);
+        Palette().propertyMaps->Push(entry);
     }
     std::vector<std::string> SaveArguments() const
     {
@@ -89,8 +83,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(IfcExportRequestTest, UnusableRequestsFailWithoutASave)

@@ -40,16 +40,13 @@ protected:
                "#2=IFCWALL('1hOSvn6df7F8_7GcBWlRGQ',$,'\\S\\');\nENDSEC;\nEND-ISO-10303-21;\n";
         ServiceTesting::ServiceStandInOptions options;
         options.seeds = seeds;
-        service = std::make_unique<ServiceTesting::ServiceStandIn>(options);
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        DornavelConfigure(TestWebAppURL, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService(options));
         Palette();
     }
     void TearDown() override
     {
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         AddOnTest::TearDown();
-        service.reset();
     }
 
     json Model(int seed, const std::string& name, int version) const
@@ -62,14 +59,10 @@ protected:
     // Runs the request to its call-back; answers the call-backs it sent and the files listed.
     std::vector<std::string> Import(const std::string& text)
     {
-        const std::size_t before = host.browsers.GetExecutedJS().size();
+        const std::size_t mark = CallBackMark();
         EXPECT_TRUE(BoolOf(CallApi("ImportIfcFiles", Js(json(text).dump()))));
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
-        std::vector<std::string> sent;
-        const auto& executed = host.browsers.GetExecutedJS();
-        for (std::size_t i = before; i < executed.size(); ++i)
-            sent.push_back(executed[i].ToUtf8());
-        return sent;
+        return CallBacksSince(mark);
     }
     std::vector<std::string> Listed()
     {
@@ -81,7 +74,6 @@ protected:
     std::string Resources() const { return dataRoot->Path() + "/Dornavel/ArchiCAD/resources/"; }
 
     std::vector<std::string> seeds;
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(IfcImportRequestTest, CompleteModelsAreDownloadedAndListedInRequestOrder)

@@ -1,6 +1,7 @@
 // The property mapping file: chosen in the host's file dialog, read into propertyMaps, and kept
 // when a later file cannot be read as a mapping.
 #include "AddOnFixture.hpp"
+#include "ModelExchange/PropertyMapping.hpp"
 
 #include <fstream>
 
@@ -30,7 +31,7 @@ std::string Mapping(const std::string& entries, const std::string& doctype = std
 std::vector<std::string> Mapped(const DornavelPalette& palette)
 {
     std::vector<std::string> texts;
-    for (const DornavelPalette::SchemeProperty& entry : palette.propertyMaps) {
+    for (const DornavelPalette::SchemeProperty& entry : *palette.propertyMaps) {
         for (const DornavelPalette::PropertyMapData& record : *entry.maps)
             texts.push_back(entry.ifcEntityType.ToUtf8() + "/" + entry.propertySetName.ToUtf8() + ": " +
                             record.ifcPropertyName.ToUtf8() + " " + std::to_string(record.propertyType) + " " +
@@ -77,7 +78,7 @@ TEST_F(MappingFileTest, EntriesAreReadInFileOrderAndMergedByEntityAndSet)
                                      "IfcSlab/Pset_Slab:   Padded name\t 0 IfcLabel",
                                      "IfcSlab/Pset_Slab: List 1 IfcLabel",
                                  }));
-    const DornavelPalette::PropertyMapData& first = (*Palette().propertyMaps[0].maps)[0];
+    const DornavelPalette::PropertyMapData& first = (*(*Palette().propertyMaps)[0].maps)[0];
     EXPECT_EQ(first.acGroupName.ToUtf8(), "Group");
     EXPECT_EQ(first.acPropertyName.ToUtf8(), "Prop");
 
@@ -174,7 +175,7 @@ TEST_F(MappingFileTest, AnEmptyMappingReplacesTheOneBefore)
     ASSERT_EQ(Open(good), good);
     const std::string empty = WriteFile("empty-list.xml", "<SchemeItemList/>");
     EXPECT_EQ(Open(empty), empty);
-    EXPECT_TRUE(Palette().propertyMaps.IsEmpty());
+    EXPECT_TRUE(Palette().propertyMaps->IsEmpty());
     EXPECT_EQ(DornavelPalette::OpenMappingFile().ToUtf8(), "") << "the dialog is cancelled without an answer";
 }
 

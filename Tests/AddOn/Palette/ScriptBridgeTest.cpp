@@ -160,8 +160,9 @@ TEST_F(ScriptBridgeTest, DocumentsAreTheStoredUploadAnswers)
 {
     EXPECT_EQ(Describe(CallApi("GetIfcDocuments")), "string:");
     EXPECT_EQ(Describe(CallApi("GetPlanDocuments")), "string:");
-    Palette().ifcExportResponse = R"({"id":"model"})";
-    Palette().planExportResponse = R"({"id":"plan"})";
+    // As the uploads end.
+    Palette().CompleteExportModel(R"({"id":"model"})");
+    Palette().CompleteExportPlan(R"({"id":"plan"})");
     EXPECT_EQ(Describe(CallApi("GetIfcDocuments")), R"(string:{"id":"model"})");
     EXPECT_EQ(Describe(CallApi("GetPlanDocuments")), R"(string:{"id":"plan"})");
 }
@@ -232,7 +233,7 @@ TEST_F(ScriptBridgeTest, ViewpointFunctionsReachTheViewpointOperations)
 {
     AddElements(2);
     // A viewpoint goes with an uploaded snapshot.
-    Palette().snapshotResponse = "image-1";
+    Palette().InsertViewpoint("image-1");  // as the snapshot upload ends
     const CallResult viewpoint = CallApi("AddViewpoint");
     ASSERT_TRUE(viewpoint.ok) << viewpoint.error;
     const std::string text = Describe(viewpoint).substr(std::string("string:").size());

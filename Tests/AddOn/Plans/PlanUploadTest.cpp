@@ -26,16 +26,13 @@ protected:
     void SetUp() override
     {
         PlanTest::SetUp();
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        DornavelConfigure(nullptr, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService());
     }
 
     void TearDown() override
     {
         service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads()) << "the upload did not end";
-        service.reset();
         PlanTest::TearDown();
     }
 
@@ -50,16 +47,11 @@ protected:
     // ended.
     std::vector<std::string> Export(const std::string& request)
     {
-        host.browsers.ClearExecutedJS();
+        const std::size_t mark = CallBackMark();
         EXPECT_EQ(AddOnTesting::Describe(CallApi("Export2dPlan", AddOnTesting::Js(json(request).dump()))), "bool:true");
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
-        std::vector<std::string> callBacks;
-        for (const GS::UniString& text : host.browsers.GetExecutedJS())
-            callBacks.push_back(text.ToUtf8());
-        return callBacks;
+        return CallBacksSince(mark);
     }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(PlanUploadTest, PlanGoesUpUnderThePagesNameAndTheAnswerReachesThePage)
@@ -122,7 +114,7 @@ TEST_F(PlanUploadTest, UploadRunsOnItsOwnThreadWhileThePageGoesOn)
 
 TEST_F(PlanUploadTest, FailedUploadsEndInFailExportPlanAndKeepTheLastAnswer)
 {
-    Palette().planExportResponse = "the last answer";
+    Palette().CompleteExportPlan("the last answer");  // as an upload before ended
     const struct Case {
         const char* description;
         bool refuseConnections;
@@ -143,7 +135,7 @@ TEST_F(PlanUploadTest, FailedUploadsEndInFailExportPlanAndKeepTheLastAnswer)
         }
         CreatePlan(3);
         EXPECT_EQ(Export(Request("Sheet")), std::vector<std::string>{"FailExportPlan()"});
-        EXPECT_EQ(Palette().planExportResponse, GS::UniString("the last answer"));
+        EXPECT_EQ(StringOf(CallApi("GetPlanDocuments")), "the last answer");
         if (c.refuseConnections) {
             ASSERT_TRUE(service->AcceptConnections());
         }

@@ -2,12 +2,21 @@
 // output folder, the document moves into the cache under the item's key, failed items are listed in
 // the report dialog, and the prepared documents become the publish history.
 #include "PublishingTestSupport.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 namespace {
 
 using namespace PublishingTesting;
 
-class PreparedDocumentsTest : public PublishingTest {};
+class PreparedDocumentsTest : public PublishingTest {
+protected:
+    // The project's publish history as the page reads it ("GetPublishItems"): "[]" unless it is
+    // the project's.
+    std::string History(const std::string& projectId)
+    {
+        return StringOf(CallApi("GetPublishItems", Js(json(projectId).dump())));
+    }
+};
 
 TEST_F(PreparedDocumentsTest, PublishedItemsAreCachedUnderTheirKeyAndFailedOnesReported)
 {
@@ -52,9 +61,8 @@ TEST_F(PreparedDocumentsTest, PublishedItemsAreCachedUnderTheirKeyAndFailedOnesR
     EXPECT_EQ(ReportRows(), std::vector<std::string>{"Roof Plan"});
     EXPECT_TRUE(report.accepted) << "closed with its button";
 
-    EXPECT_EQ(Palette().publishHistory.projectId.ToUtf8(), "project-1");
-    EXPECT_EQ(Palette().publishHistory.publishSet.ToUtf8(), "set-label");
-    EXPECT_EQ(Palette().publishHistory.publishItems.ToUtf8(), answer);
+    EXPECT_EQ(History("project-1"),
+              nlohmann::ordered_json({{"publishSet", "set-label"}, {"publishItems", answer}}).dump());
 }
 
 TEST_F(PreparedDocumentsTest, TheAlertAndTheReportSpeakTheHostsLanguage)
@@ -150,13 +158,15 @@ TEST_F(PreparedDocumentsTest, AMalformedRequestPublishesNothingAndReportsNothing
         {"isImport as null", with(Item(RoofPlan, "R", {{"isImport", nullptr}}))},
         {"floor as a number", with(Item(RoofPlan, "R", {{"floor", 0}}))},
     };
-    Palette().publishHistory.projectId = "earlier";
+    ASSERT_TRUE(BoolOf(
+        CallApi("SetPublishHistory", Js(json(json{{"projectId", "earlier"}, {"publishItems", "[]"}}.dump()).dump()))));
+    ASSERT_NE(History("earlier"), "[]");
     for (const Case& c : cases) {
         host.calls.Clear();
         EXPECT_EQ(StringOf(CallApi("PreparePublishDocs", Js(json(c.request).dump()))), "") << c.description;
         EXPECT_TRUE(PublishCalls().empty()) << c.description;
         EXPECT_FALSE(std::filesystem::exists(TempPublishFolder())) << c.description << ": no folder made";
-        EXPECT_TRUE(Palette().publishHistory.projectId.IsEmpty()) << c.description << ": the history is reset";
+        EXPECT_EQ(History("earlier"), "[]") << c.description << ": the history is reset";
     }
     EXPECT_TRUE(host.ui.dialogs.empty());
     EXPECT_EQ(AlertTexts().size(), std::size(cases)) << "the alert comes first, every time";
@@ -167,13 +177,13 @@ TEST_F(PreparedDocumentsTest, AnEmptyListPreparesNothingAndTheHistoryNeedsProjec
     EXPECT_EQ(Prepare(PrepareRequest({})), "[]");
     EXPECT_TRUE(host.ui.dialogs.empty());
     EXPECT_EQ(AlertTexts().size(), 1u);
-    EXPECT_EQ(Palette().publishHistory.projectId.ToUtf8(), "project-1") << "an empty preparation is one";
+    EXPECT_NE(History("project-1"), "[]") << "an empty preparation is one";
 
     json request = PrepareRequest({Item(GroundFloorPlan, "G")});
     request.erase("publishSet");
     EXPECT_NE(Prepare(request), "[]");
-    EXPECT_TRUE(Palette().publishHistory.projectId.IsEmpty()) << "without a publish set the history stays reset";
-    EXPECT_EQ(Palette().publishHistory.publishItems.ToUtf8(), "[]");
+    EXPECT_EQ(History("project-1"), "[]") << "without a publish set the history stays reset";
+    EXPECT_EQ(Palette().publishHistory->publishItems.ToUtf8(), "[]");
 }
 
 TEST_F(PreparedDocumentsTest, KeysThatAreNoGuidFailAndNeverReachTheCache)

@@ -7,6 +7,7 @@
 #include "HostThreads.hpp"
 #include "Palette/Settings.hpp"
 #include "ServiceStandIn.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 #include <chrono>
 #include <set>
@@ -23,20 +24,17 @@ class PublishingRunTest : public PublishingTest {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
         PublishingTest::SetUp();
         // The jobs take the service's address when they are made.
-        DornavelConfigure(nullptr, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService());
         host.browsers.ClearExecutedJS();
     }
 
     void TearDown() override
     {
-        if (service != nullptr)
+        if (service.IsStarted())
             service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads()) << "upload threads still running";
-        service.reset();
         PublishingTest::TearDown();
     }
 
@@ -78,17 +76,9 @@ protected:
 
     std::string Ids() { return StringOf(CallApi("CompleteExportPublish")); }
 
-    std::vector<std::string> CallBacks() const
-    {
-        std::vector<std::string> texts;
-        for (const GS::UniString& text : host.browsers.GetExecutedJS())
-            texts.push_back(text.ToUtf8());
-        return texts;
-    }
+    std::vector<std::string> CallBacks() const { return CallBacksSince(0); }
 
     std::string PublishFolder() const { return tempRoot->Path() + "/Publish"; }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
 };
 
 TEST_F(PublishingRunTest, PreparedDocumentsAreUploadedUnderTheirNamesAndTheirIdsAnswered)
@@ -306,6 +296,12 @@ TEST_F(PublishingRunTest, EachDocumentIsOneNameInItsFolder)
         ASSERT_EQ(requests.size(), 1u) << c.docName;
         EXPECT_EQ(requests[0].parts.at(0).fileName, c.uploaded);
     }
+    // A zero character would cut the copy's name short at the file system.
+    host.browsers.ClearExecutedJS();
+    json element = RunElement(prepared[0]);
+    element["docName"] = std::string("Plan\0.exe", 9);
+    RunToEnd(RunRequest({element}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack});
 }
 
 TEST_F(PublishingRunTest, TwoDocumentsOfOneNameAreBothUploadedWithTheirOwnBytes)
@@ -347,7 +343,7 @@ TEST_F(PublishingRunTest, ASecondRunWhileTheFirstStillUploadsIsRefused)
 
     ASSERT_TRUE(Run(RunRequest({RunElement(prepared[1])})));
     EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "refused at once";
-    EXPECT_EQ(Palette().publishSetItems.GetSize(), 2u) << "the first run's items stay";
+    EXPECT_EQ(Palette().publishSetItems->GetSize(), 2u) << "the first run's items stay";
     EXPECT_EQ(FileNames(PublishFolder() + "/0"), std::vector<std::string>{"First.pdf"}) << "and its copies";
 
     ASSERT_TRUE(service->Release());

@@ -3,8 +3,8 @@
 #include "TransferFixture.hpp"
 
 #include "Palette/Settings.hpp"
-#include "Transfer/ExportIFC.hpp"
-#include "Transfer/ExportPlan.hpp"
+#include "ModelExchange/ExportIFC.hpp"
+#include "Plans/ExportPlan.hpp"
 #include "Transfer/ImportIFC.hpp"
 
 #include <filesystem>

@@ -2,9 +2,10 @@
 // when a new palette exists by then, and the job's request to keep the module ends with it.
 #include "TransferFixture.hpp"
 
-#include "Transfer/ExportIFC.hpp"
-#include "Transfer/ExportPublishSet.hpp"
-#include "Transfer/ExportSnapshot.hpp"
+#include "ModelExchange/ExportIFC.hpp"
+#include "Publishing/ExportPublishSet.hpp"
+#include "Viewpoints/ExportSnapshot.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 namespace {
 
@@ -29,8 +30,8 @@ TEST_F(PaletteGoneTest, AnUploadEndingAfterItsPaletteWasDestroyedCallsNothing)
         Start(new ExportSnapshot(Token(), ProjectId, file), "exportSnapshot");
         PublishSetItem item;
         item.filePath = GS::UniString(file);
-        Palette().publishSetItems.Push(item);
-        Start(new ExportPublishSet(Token(), ProjectId, &Palette().publishSetItems[0]), "exportPublishSet0");
+        Palette().publishSetItems->Push(item);
+        Start(new ExportPublishSet(Token(), ProjectId, &(*Palette().publishSetItems)[0]), "exportPublishSet0");
         ASSERT_TRUE(Service().WaitForRequests(3));
         EXPECT_EQ(host.registrations.KeepInMemoryCount(), 1 + 3) << "the palette's and each job's";
 

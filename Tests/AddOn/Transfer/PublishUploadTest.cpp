@@ -2,7 +2,8 @@
 // completion counted to its end exactly once while many uploads are in flight at once.
 #include "TransferFixture.hpp"
 
-#include "Transfer/ExportPublishSet.hpp"
+#include "Publishing/ExportPublishSet.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 namespace {
 
@@ -41,21 +42,21 @@ TEST_F(PublishUploadTest, ManyParallelUploadsCompleteTheRunOnceWhenTheLastHasEnd
     constexpr int InFlight = 64;
     constexpr int Missing = 8;
     DornavelPalette& palette = Palette();
-    palette.publishSetItems.Clear();
+    palette.publishSetItems->Clear();
     for (int i = 0; i < InFlight + Missing; ++i) {
         PublishSetItem item;
         const std::string name = "doc-" + std::to_string(i) + ".pdf";
         item.filePath = GS::UniString(i < InFlight ? MakeFile(name, 2000 + i) : *tempRoot / name);
         item.folderId = GS::UniString("folder-" + std::to_string(i % 3));
         item.key = GS::UniString("key-" + std::to_string(i));
-        palette.publishSetItems.Push(item);
+        palette.publishSetItems->Push(item);
     }
     palette.completedPublishCount = 0;
     ASSERT_TRUE(Service().SetFault("/v1/document", ServiceFault::Delay(std::chrono::minutes(10))));
 
-    for (UIndex i = 0; i < palette.publishSetItems.GetSize(); ++i) {
+    for (UIndex i = 0; i < palette.publishSetItems->GetSize(); ++i) {
         const std::string threadName = "exportPublishSet" + std::to_string(i);
-        Start(new ExportPublishSet(Token(), ProjectId, &palette.publishSetItems[i]), threadName.c_str());
+        Start(new ExportPublishSet(Token(), ProjectId, &(*palette.publishSetItems)[i]), threadName.c_str());
     }
     ASSERT_TRUE(Service().WaitForRequests(InFlight, std::chrono::seconds(60)));
     ASSERT_TRUE(HostTesting::RunHostUntil([&] { return palette.completedPublishCount == UInt32(Missing); }));
@@ -68,8 +69,8 @@ TEST_F(PublishUploadTest, ManyParallelUploadsCompleteTheRunOnceWhenTheLastHasEnd
     EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportPublish()"});
 
     const std::vector<ServiceTesting::ReceivedRequest> requests = Service().Requests();
-    for (UIndex i = 0; i < palette.publishSetItems.GetSize(); ++i) {
-        const PublishSetItem& item = palette.publishSetItems[i];
+    for (UIndex i = 0; i < palette.publishSetItems->GetSize(); ++i) {
+        const PublishSetItem& item = (*palette.publishSetItems)[i];
         SCOPED_TRACE(item.key.ToUtf8());
         EXPECT_EQ(item.exported, i < UIndex(InFlight));
         if (!item.exported)
@@ -90,14 +91,14 @@ TEST_F(PublishUploadTest, AnIdArrivingForAnItemOfAnEarlierListIsNotWritten)
     DornavelPalette& palette = Palette();
     PublishSetItem item;
     item.filePath = GS::UniString(MakeFile("a.pdf", 10));
-    palette.publishSetItems.Push(item);
+    palette.publishSetItems->Push(item);
     PublishSetItem stale;
     palette.RecordPublishedDocument(&stale, "d1");
     EXPECT_FALSE(stale.exported) << "not an item of the palette's run";
-    EXPECT_FALSE(palette.publishSetItems[0].exported);
-    palette.RecordPublishedDocument(&palette.publishSetItems[0], "d1");
-    EXPECT_TRUE(palette.publishSetItems[0].exported);
-    EXPECT_EQ(palette.publishSetItems[0].documentId, "d1");
+    EXPECT_FALSE((*palette.publishSetItems)[0].exported);
+    palette.RecordPublishedDocument(&(*palette.publishSetItems)[0], "d1");
+    EXPECT_TRUE((*palette.publishSetItems)[0].exported);
+    EXPECT_EQ((*palette.publishSetItems)[0].documentId, "d1");
 }
 
 }  // namespace

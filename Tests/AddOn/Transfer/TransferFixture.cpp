@@ -1,7 +1,6 @@
 // The transfer tests' fixture.
 #include "TransferFixture.hpp"
 
-#include "Palette/Settings.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 #include <fstream>
@@ -12,9 +11,7 @@ void TransferTest::SetUp()
 {
     AddOnTest::SetUp();
     CurlRecorder::Reset();
-    service = std::make_unique<ServiceStandIn>();
-    ASSERT_TRUE(service->IsRunning()) << service->Error();
-    DornavelConfigure(nullptr, service->BaseURL().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartService());
     Palette();
     host.browsers.ClearExecutedJS();
     callBacksSeen = 0;
@@ -22,7 +19,7 @@ void TransferTest::SetUp()
 
 void TransferTest::TearDown()
 {
-    if (service != nullptr)
+    if (service.IsStarted())
         service->Release();
     EXPECT_TRUE(HostTesting::WaitForHostThreads()) << "transfer threads still running";
     EXPECT_EQ(CurlRecorder::LiveHandles(), 0) << "libcurl easy handles left alive";
@@ -30,7 +27,6 @@ void TransferTest::TearDown()
     EXPECT_EQ(CurlRecorder::LiveForms(), 0) << "libcurl forms left alive";
     EXPECT_EQ(host.registrations.KeepInMemoryCount(), DornavelPalette::HasInstance() ? 1 : 0)
         << "every job withdrew its request to keep the module";
-    service.reset();
     AddOnTest::TearDown();
 }
 
@@ -64,11 +60,8 @@ void TransferTest::WaitForJobs()
 
 std::vector<std::string> TransferTest::TakeCallBacks()
 {
-    const std::vector<GS::UniString> executed = host.browsers.GetExecutedJS();
-    std::vector<std::string> taken;
-    for (std::size_t i = callBacksSeen; i < executed.size(); ++i)
-        taken.push_back(executed[i].ToUtf8());
-    callBacksSeen = executed.size();
+    const std::vector<std::string> taken = CallBacksSince(callBacksSeen);
+    callBacksSeen += taken.size();
     return taken;
 }
 

@@ -44,7 +44,6 @@ protected:
     std::vector<std::string> TakeCallBacks();
 
 private:
-    std::unique_ptr<ServiceStandIn> service;
     std::size_t callBacksSeen = 0;
 };
 

@@ -4,10 +4,11 @@
 #include "TransferFixture.hpp"
 
 #include "Palette/Settings.hpp"
-#include "Transfer/ExportIFC.hpp"
-#include "Transfer/ExportPlan.hpp"
-#include "Transfer/ExportPublishSet.hpp"
-#include "Transfer/ExportSnapshot.hpp"
+#include "ModelExchange/ExportIFC.hpp"
+#include "Plans/ExportPlan.hpp"
+#include "Publishing/ExportPublishSet.hpp"
+#include "Viewpoints/ExportSnapshot.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 #include <functional>
 
@@ -237,16 +238,16 @@ TEST_F(UploadOutcomeTest, ExportPublishSet)
     for (const PublishRow& row : table) {
         SCOPED_TRACE(std::string("service: ") + Name(row.behaviour));
         DornavelPalette& palette = Palette();
-        palette.publishSetItems.Clear();
+        palette.publishSetItems->Clear();
         PublishSetItem item;
         item.filePath = GS::UniString(file);
         item.folderId = "published";
         item.key = "B5510A61-DE08-41D1-AF74-D8B37631301C";
-        palette.publishSetItems.Push(item);
+        palette.publishSetItems->Push(item);
         palette.completedPublishCount = 0;
         TakeCallBacks();
         Arrange(row.behaviour, "/v1/document");
-        RunToEnd(new ExportPublishSet(Token(), ProjectId, &palette.publishSetItems[0]));
+        RunToEnd(new ExportPublishSet(Token(), ProjectId, &(*palette.publishSetItems)[0]));
         if (row.behaviour == Behaviour::Refused) {
             ASSERT_TRUE(Service().AcceptConnections());
         }
@@ -254,7 +255,7 @@ TEST_F(UploadOutcomeTest, ExportPublishSet)
 
         EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportPublish()"});
         EXPECT_EQ(palette.completedPublishCount, 1u);
-        const PublishSetItem& after = palette.publishSetItems[0];
+        const PublishSetItem& after = (*palette.publishSetItems)[0];
         EXPECT_EQ(after.exported, row.documentId != nullptr);
         EXPECT_EQ(after.documentId.ToUtf8(), row.documentId != nullptr ? row.documentId : "");
     }

@@ -2,11 +2,12 @@
 // one form part "file" carrying the file's base name and exactly its bytes; and the stored copy.
 #include "TransferFixture.hpp"
 
-#include "Transfer/ExportIFC.hpp"
-#include "Transfer/ExportPlan.hpp"
-#include "Transfer/ExportPublishSet.hpp"
-#include "Transfer/ExportSnapshot.hpp"
+#include "ModelExchange/ExportIFC.hpp"
+#include "Plans/ExportPlan.hpp"
+#include "Publishing/ExportPublishSet.hpp"
+#include "Viewpoints/ExportSnapshot.hpp"
 #include "Transfer/ImportIFC.hpp"
+#include "Publishing/PublishRecords.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -47,8 +48,8 @@ TEST_F(UploadRequestTest, EveryUploadIsOneMultipartPostWithTheClientAndTokenHead
              PublishSetItem item;
              item.filePath = GS::UniString(file);
              item.folderId = "published";
-             Palette().publishSetItems.Push(item);
-             return new ExportPublishSet(Token(), ProjectId, &Palette().publishSetItems[0]);
+             Palette().publishSetItems->Push(item);
+             return new ExportPublishSet(Token(), ProjectId, &(*Palette().publishSetItems)[0]);
          },
          "/v1/document", "folderId=published", "document"},
         {"ExportSnapshot", [&](const std::string& file) { return new ExportSnapshot(Token(), ProjectId, file); },
@@ -78,7 +79,7 @@ TEST_F(UploadRequestTest, EveryUploadIsOneMultipartPostWithTheClientAndTokenHead
         EXPECT_EQ(request.parts[0].bytes, 300u * 1024 + 7);
         EXPECT_EQ(request.storedKind, c.storedKind);
         EXPECT_EQ(FileBytes(request.storedPath), FileBytes(file)) << "the service stored the file's bytes";
-        Palette().publishSetItems.Clear();
+        Palette().publishSetItems->Clear();
     }
 }
 
@@ -89,7 +90,7 @@ TEST_F(UploadRequestTest, TheServicesDocumentAnswerReachesThePageUnchanged)
     ASSERT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportModel()"});
     const std::vector<ServiceTesting::ReceivedRequest> requests = Service().Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const nlohmann::json answer = nlohmann::json::parse(Palette().ifcExportResponse.ToUtf8());
+    const nlohmann::json answer = nlohmann::json::parse(StringOf(CallApi("GetIfcDocuments")));
     ASSERT_TRUE(answer.is_array() && answer.size() == 1) << answer.dump();
     EXPECT_EQ(answer[0]["id"], requests[0].storedId);
     EXPECT_EQ(answer[0]["name"], "model.ifc");

@@ -51,9 +51,7 @@ protected:
     void SetUp() override
     {
         AddOnTest::SetUp();
-        service = std::make_unique<ServiceTesting::ServiceStandIn>();
-        ASSERT_TRUE(service->IsRunning()) << service->Error();
-        DornavelConfigure(nullptr, service->BaseURL().c_str());
+        ASSERT_NO_FATAL_FAILURE(StartService());
         AddElements(4);
         host.views.frontWindow = APIWind_3DModelID;
         Palette();
@@ -62,7 +60,6 @@ protected:
     {
         service->Release();
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
-        service.reset();
         AddOnTest::TearDown();
     }
 
@@ -82,15 +79,7 @@ protected:
         return names;
     }
 
-    std::vector<std::string> CallBacks() const
-    {
-        std::vector<std::string> texts;
-        for (const GS::UniString& text : host.browsers.GetExecutedJS())
-            texts.push_back(text.ToUtf8());
-        return texts;
-    }
-
-    std::unique_ptr<ServiceTesting::ServiceStandIn> service;
+    std::vector<std::string> CallBacks() const { return CallBacksSince(0); }
 };
 
 TEST_F(SnapshotTest, OutsideThePerspective3DWindowTheUserIsToldWhyInTheirLanguage)

@@ -1,5 +1,6 @@
 // The camera of the host's 3D view as a viewpoint, and when there is one to capture at all.
 #include "AddOnFixture.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 namespace {
 
@@ -60,20 +61,20 @@ TEST_F(ViewpointCaptureTest, NoViewpointBeforeASnapshotWasUploaded)
     host.views.projection = Perspective(Vec(0, 0, 1.7), Vec(10, 0, 1.7), 60);
     EXPECT_EQ(StringOf(CallApi("AddViewpoint")), "");
 
-    Palette().snapshotResponse = "img-1";
+    Palette().InsertViewpoint("img-1");  // as the snapshot upload ends
     EXPECT_NE(StringOf(CallApi("AddViewpoint")), "");
 }
 
 TEST_F(ViewpointCaptureTest, UnreadableProjectionGivesNoViewpoint)
 {
-    Palette().snapshotResponse = "img-1";
+    Palette().InsertViewpoint("img-1");  // as the snapshot upload ends
     host.calls.InjectFault("GP3D");
     EXPECT_EQ(DornavelPalette::GetViewpoint(), "");
 }
 
 TEST_F(ViewpointCaptureTest, ParallelViewIsWrittenFromTheMatrixRows)
 {
-    Palette().snapshotResponse = "img-7";
+    Palette().InsertViewpoint("img-7");  // as the snapshot upload ends
     host.views.projection = API_3DProjectionInfo();
     const double matrix[12] = {1, 0, 0, 11, 0, 0, 1, 12, 0, 1, 0, 13};
     std::copy(std::begin(matrix), std::end(matrix), host.views.projection.u.axono.tranmat.tmx);
@@ -90,7 +91,7 @@ TEST_F(ViewpointCaptureTest, ParallelViewIsWrittenFromTheMatrixRows)
 
 TEST_F(ViewpointCaptureTest, PerspectiveViewIsWrittenWithItsCamera)
 {
-    Palette().snapshotResponse = "img-2";
+    Palette().InsertViewpoint("img-2");  // as the snapshot upload ends
     host.views.projection = Perspective(Vec(0, 0, 1.7), Vec(10, 0, 1.7), 60);
     const json viewpoint = json::parse(DornavelPalette::GetViewpoint().ToUtf8());
     EXPECT_EQ(viewpoint["cameraType"], 0);

@@ -1,6 +1,7 @@
 // Reading the page's viewpoint object: which objects are read, refused (false) or rejected as
 // malformed (a raised framework error).
 #include "AddOnFixture.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <cstring>
 #include <functional>

@@ -3,6 +3,7 @@
 
 #include "Viewpoints/ParallelView.hpp"
 #include "Viewpoints/VectorFunctions.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -429,7 +430,7 @@ json PageObjectFromText(const GS::UniString& text)
 
 TEST_F(ViewpointRestoreTest, CaptureRestoreCaptureKeepsThePerspectiveCamera)
 {
-    Palette().snapshotResponse = "img-9";
+    Palette().InsertViewpoint("img-9");  // as the snapshot upload ends
     host.views.projection.isPersp = true;
     host.views.projection.u.persp.viewCone = 48.5;
     host.views.projection.u.persp.pos = API_Coord{1.25, -2.0};

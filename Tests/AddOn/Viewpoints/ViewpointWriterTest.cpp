@@ -1,6 +1,7 @@
 // The viewpoint text written for the page: valid JSON in the fixed member order, with the host's
 // selection, visibility and section planes at the moment of writing.
 #include "AddOnFixture.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <cmath>
 #include <limits>

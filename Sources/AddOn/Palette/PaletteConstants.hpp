@@ -27,6 +27,9 @@ constexpr GSFlags PaletteEnabledFlags = 0x3F7;
 // Reference value that the host's modeless-window show receives.
 constexpr Int32 PaletteShowRefCon = -32768;
 
+// The host reads the zombie type as "every element type" in its element lists.
+constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
+
 // The only project event the add-on listens to.
 constexpr GSFlags ProjectOpenedEventMask = APINotify_Open;
 

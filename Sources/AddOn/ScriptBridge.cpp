@@ -1,15 +1,17 @@
 // The script object DORNAPI through which the page drives the add-on: one table, in the page's
 // order, from function name to a thin handler that converts the argument, runs one operation and
-// wraps the result. The browser calls the handlers one at a time on the host's main thread.
-#include "DornavelPalette.hpp"
+// wraps the result. It stands above every subsystem it dispatches to. The browser calls the
+// handlers one at a time on the host's main thread.
+#include "Palette/DornavelPalette.hpp"
 
-#include "ApplicationInfo.hpp"
-#include "MainThread.hpp"
+#include "Palette/ApplicationInfo.hpp"
+#include "Palette/MainThread.hpp"
+#include "Palette/ScriptConversions.hpp"
+#include "Palette/UserMessages.hpp"
 #include "Publishing/PublisherSets.hpp"
-#include "ScriptConversions.hpp"
-#include "UserMessages.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
 #include "Viewpoints/View3D.hpp"
+#include "Viewpoints/ViewpointReader.hpp"
 
 #include <string>
 

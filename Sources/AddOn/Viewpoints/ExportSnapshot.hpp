@@ -1,8 +1,8 @@
 // The snapshot upload: the picture of the 3D view as a resource, whose id the next viewpoint
-// carries as its image.
+// carries as its image; it ends in InsertViewpoint.
 #pragma once
 
-#include "BaseExport.hpp"
+#include "Transfer/BaseExport.hpp"
 
 class ExportSnapshot : public BaseExport {
 public:
@@ -17,5 +17,4 @@ public:
 
 private:
     GS::UniString filePath;
-    bool heldInMemory = false;
 };

@@ -1,7 +1,8 @@
-// The upload of one published document of a publishing run.
+// The upload of one published document of a publishing run, ending in the run: the id the
+// service gave the document matched to its item, and the run's count of finished uploads.
 #pragma once
 
-#include "BaseExport.hpp"
+#include "Transfer/BaseExport.hpp"
 
 struct PublishSetItem;
 
@@ -27,5 +28,4 @@ private:
     PublishSetItem* item;
     GS::UniString filePath;
     GS::UniString folderId;
-    bool heldInMemory = false;
 };

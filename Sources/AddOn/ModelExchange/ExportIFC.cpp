@@ -1,0 +1,21 @@
+// The IFC model upload's ending: the completions in the palette, which run on the main thread,
+// handed over by the job's thread only while the palette the job was started for exists.
+#include "ModelExchange/ExportIFC.hpp"
+
+#include "Palette/DornavelPalette.hpp"
+#include "Palette/PageCallBacks.hpp"
+
+const DocumentUpload::Ending ModelUpload::ending = {
+    [](DornavelPalette& palette, const GS::UniString& answer) { palette.CompleteExportModel(answer); },
+    [](DornavelPalette& palette) { palette.FailExportModel(); },
+};
+
+void DornavelPalette::CompleteExportModel(const GS::UniString& answer)
+{
+    StoreAndCallBack(&ifcExportResponse, answer, CompleteExportModelCallBack);
+}
+
+void DornavelPalette::FailExportModel()
+{
+    CallBack(FailExportModelCallBack);
+}

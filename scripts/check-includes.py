@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The add-on's floors, checked from its #include "..." lines.
+
+- Palette/ is the ground floor: it includes no subsystem.
+- Transfer/ knows only libcurl, its jobs and the palette's hand-over and settings.
+- No circle of includes: neither between files (a header and its source count as one) nor between
+  folders, so that every flow reads from the top (Main.cpp, ScriptBridge.cpp) down.
+
+Usage: check-includes.py [SOURCES_DIR]   (default: Sources/AddOn beside this script's folder)
+Prints every breach and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+GROUND_FLOOR = "Palette"
+TRANSFER = "Transfer"
+TRANSFER_MAY_INCLUDE = {"Palette/PaletteHandOver.hpp", "Palette/Settings.hpp"}
+
+
+def folder_of(path):
+    # The files beside Main.cpp are the top floor, named "." here.
+    return path.split("/")[0] if "/" in path else "."
+
+
+def read_edges(root):
+    """(including file, included file) pairs of the files under root, paths relative to root."""
+    files = []
+    for folder, _, names in os.walk(root):
+        for name in names:
+            if name.endswith((".cpp", ".hpp")):
+                files.append(os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/"))
+    edges = []
+    for path in sorted(files):
+        with open(os.path.join(root, path), encoding="utf-8") as source:
+            text = source.read()
+        for included in INCLUDE.findall(text):
+            # Beside the file first, then from the root, as the compiler looks; anything else is
+            # a header of the host interface.
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), included)).replace(os.sep, "/")
+            if beside in files:
+                edges.append((path, beside))
+            elif included in files:
+                edges.append((path, included))
+    return files, edges
+
+
+def circles(nodes, edges):
+    """The strongly connected groups of more than one node (Tarjan)."""
+    graph = {node: set() for node in nodes}
+    for source, target in edges:
+        if source != target:
+            graph[source].add(target)
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(node):
+        index[node] = low[node] = counter[0]
+        counter[0] += 1
+        stack.append(node)
+        on_stack.add(node)
+        for next_node in sorted(graph[node]):
+            if next_node not in index:
+                visit(next_node)
+                low[node] = min(low[node], low[next_node])
+            elif next_node in on_stack:
+                low[node] = min(low[node], index[next_node])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    sys.setrecursionlimit(10000)
+    for node in sorted(graph):
+        if node not in index:
+            visit(node)
+    return groups
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "Sources", "AddOn")
+    files, edges = read_edges(root)
+    breaches = []
+    for source, target in edges:
+        source_folder, target_folder = folder_of(source), folder_of(target)
+        if source_folder == GROUND_FLOOR and target_folder != GROUND_FLOOR:
+            breaches.append(f"{source} includes {target}: Palette/ includes no subsystem")
+        if source_folder == TRANSFER and target_folder != TRANSFER and target not in TRANSFER_MAY_INCLUDE:
+            breaches.append(f"{source} includes {target}: Transfer/ includes only the palette's hand-over and settings")
+        if target_folder == ".":
+            breaches.append(f"{source} includes {target}: the top floor is included by nothing")
+
+    # A header and its source are one unit: Foo.hpp and Foo.cpp.
+    unit = lambda path: os.path.splitext(path)[0]
+    for group in circles({unit(f) for f in files}, [(unit(s), unit(t)) for s, t in edges]):
+        breaches.append("circle of includes between files: " + " <-> ".join(group))
+    for group in circles({folder_of(f) for f in files}, [(folder_of(s), folder_of(t)) for s, t in edges]):
+        breaches.append("circle of includes between folders: " + " <-> ".join(group))
+
+    for breach in breaches:
+        print(breach)
+    if breaches:
+        return 1
+    print(f"{len(files)} files, {len(edges)} includes: the floors hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
