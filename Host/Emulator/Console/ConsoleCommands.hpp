@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Settings {
     std::chrono::milliseconds unloadWait = Emulator::AddOnModule::DefaultUnloadWait;
     Int16 windowWidth = 0;  // --window-size; 0: the host's default 3D window
     Int16 windowHeight = 0;
+    // --limit NAME=VALUE (repeatable): the add-on's named limits, handed over when it is loaded
+    std::vector<std::pair<std::string, std::uint64_t>> limits;
 };
 
 // The running console, handed to hooks and commands.

@@ -50,8 +50,16 @@ Json WaitJobs(Context& context, const CommandLine& line)
     return JobsAnswer(context.host);
 }
 
+Json Limits(Context& context, const CommandLine& line)
+{
+    if (!line.words.empty())
+        throw CommandError("usage: limits");
+    return {{"limits", Json::parse(context.module.DescribeLimits())}};
+}
+
 const Registrar registrar([] {
     RegisterCommand("jobs", Jobs, "jobs  the add-on's threads still running and its keep-in-memory requests");
+    RegisterCommand("limits", Limits, "limits  the add-on's named limits: name, value, default, meaning");
     RegisterCommand("wait-jobs", WaitJobs, "wait-jobs [SECONDS]  run until none of the add-on's threads runs");
 });
 

@@ -335,6 +335,7 @@ int Run(int argc, char** argv)
     const std::string addOnPath =
         context.settings.addOnPath.empty() ? Emulator::DefaultAddOnPath() : context.settings.addOnPath;
     std::string error;
+    module.SetLimits(context.settings.limits);
     if (!module.Load(addOnPath, &error, context.settings.webAppURL, context.settings.serviceURL)) {
         std::cerr << ProgramName << ": the add-on " << addOnPath << " did not load: " << error << "\n";
         return 1;

@@ -98,6 +98,19 @@ void SetWindowSize(Settings& settings, const std::string& value)
     settings.windowHeight = Int16(height);
 }
 
+// NAME=VALUE, VALUE a whole number from 1 up.
+void AddLimit(Settings& settings, const std::string& value)
+{
+    const std::size_t equals = value.find('=');
+    const std::string number = equals == std::string::npos ? std::string() : value.substr(equals + 1);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = number.empty() || number[0] == '-' ? 0 : std::strtoull(number.c_str(), &end, 10);
+    if (equals == 0 || equals == std::string::npos || parsed == 0 || errno != 0 || end == nullptr || *end != '\0')
+        throw CommandError("--limit: NAME=VALUE with a whole number from 1 up, not \"" + value + "\"");
+    settings.limits.emplace_back(value.substr(0, equals), std::uint64_t(parsed));
+}
+
 const Registrar registrar([] {
     Settings& settings = GetSettings();
     RegisterOption(
@@ -127,6 +140,9 @@ const Registrar registrar([] {
     RegisterOption(
         "--window-size", true, [&settings](const std::string& value) { SetWindowSize(settings, value); },
         "WIDTHxHEIGHT  the 3D window's size in pixels (default 800x600)");
+    RegisterOption(
+        "--limit", true, [&settings](const std::string& value) { AddLimit(settings, value); },
+        "NAME=VALUE  set one of the add-on's named limits (repeatable; `limits` lists them)");
     RegisterMultiValueOption("--generate-project", 2, GenerateProjectFile,
                              "N FILE  write a generated project of N elements to FILE and exit");
 });

@@ -18,6 +18,8 @@ using RegisterInterfaceProc = GSErrCode();
 using InitializeProc = GSErrCode();
 using FreeDataProc = GSErrCode();
 using ConfigureProc = void(const char*, const char*);
+using ConfigureLimitProc = bool(const char*, UInt64);
+using DescribeLimitsProc = const char*();
 
 // Work handed over just before the last request was released is run before the module goes;
 // work that keeps handing over more is cut off after this many rounds.
@@ -127,6 +129,15 @@ bool AddOnModule::Load(const std::string& path, std::string* error, const std::s
         if (auto* configure = FindEntry<ConfigureProc>(handle, "DornavelConfigure"))
             configure(webAppURL.c_str(), serviceURL.c_str());
     }
+    if (!limits.empty()) {
+        auto* configureLimit = FindEntry<ConfigureLimitProc>(handle, "DornavelConfigureLimit");
+        for (const auto& [name, value] : limits) {
+            if (configureLimit == nullptr || !configureLimit(name.c_str(), value)) {
+                Close();
+                return fail("the add-on has no limit \"" + name + "\" that takes " + std::to_string(value));
+            }
+        }
+    }
 
     envir = API_EnvirParams();
     checkEnvironmentResult = checkEnvironment(&envir);
@@ -151,6 +162,15 @@ bool AddOnModule::Load(const std::string& path, std::string* error, const std::s
         return fail("Initialize failed with " + std::to_string(initializeResult));
     }
     return true;
+}
+
+std::string AddOnModule::DescribeLimits() const
+{
+    if (handle == nullptr)
+        return "[]";
+    auto* describe = FindEntry<DescribeLimitsProc>(handle, "DornavelDescribeLimits");
+    const char* text = describe != nullptr ? describe() : nullptr;
+    return text != nullptr ? std::string(text) : std::string("[]");
 }
 
 bool AddOnModule::Unload(std::string* report)

@@ -5,7 +5,10 @@
 #include "APIdefs.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Emulator {
 
@@ -27,6 +30,12 @@ public:
     bool Unload(std::string* report = nullptr);
     bool IsLoaded() const { return handle != nullptr; }
     void SetUnloadWaitLimit(std::chrono::milliseconds limit) { unloadWaitLimit = limit; }
+    // The add-on's named limits to set, by name and value, handed over with the settings on the
+    // next Load; a name the add-on does not know fails the load.
+    void SetLimits(std::vector<std::pair<std::string, std::uint64_t>> values) { limits = std::move(values); }
+    // The add-on's limits as its JSON text [{"name", "value", "default", "meaning"}]; "[]" when the
+    // module has none or is not loaded.
+    std::string DescribeLimits() const;
     // The module's exported model centre (the variable "Center"); false when not loaded.
     bool ReadCenter(API_Coord3D* center) const;
 
@@ -42,6 +51,7 @@ private:
     void* handle = nullptr;
     bool dataFreed = false;
     std::chrono::milliseconds unloadWaitLimit = DefaultUnloadWait;
+    std::vector<std::pair<std::string, std::uint64_t>> limits;
 };
 
 // What keeps a module loaded now, e.g. "1 keep-in-memory request (taken on thread "main")";

@@ -283,6 +283,27 @@ TEST(ConsoleProgram, UnloadWaitAndWindowSizeOptionsAreChecked)
     EXPECT_EQ(window["height"], 768);
 }
 
+TEST(ConsoleProgram, LimitsAreHandedToTheAddOnByName)
+{
+    for (const char* bad : {"uploadAnswerBytes", "=5", "uploadAnswerBytes=", "uploadAnswerBytes=0", "x=-1", "x=1e3"}) {
+        ConsoleProcess console({"--limit", bad});
+        ASSERT_TRUE(console.Started());
+        EXPECT_EQ(console.WaitForExit(), 2) << bad;
+    }
+    // A name the add-on has no limit of fails its load, as any setting it refuses would.
+    ConsoleProcess unknown({"--limit", "noSuchLimit=5"});
+    ASSERT_TRUE(unknown.Started());
+    EXPECT_EQ(unknown.WaitForExit(), 1);
+
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    const Json limits = console.Command("limits");
+    EXPECT_EQ(limits.value("ok", false), true) << limits.dump();
+    EXPECT_TRUE(limits["limits"].is_array()) << limits.dump();
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 TEST(ConsoleProgram, GeneratesProjectsThatReadBack)
 {
     HostTesting::TemporaryFolder folder;
