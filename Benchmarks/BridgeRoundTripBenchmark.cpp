@@ -121,8 +121,8 @@ void PrintRow(const Figure& figure)
 
 int main(int argc, char** argv)
 {
-    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 25;
 
     PrepareProject();
     BenchmarkPalette::ChromiumPalette palette;
