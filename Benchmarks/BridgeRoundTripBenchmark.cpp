@@ -4,10 +4,10 @@
 // same run: a bare Runtime.evaluate round trip (host → page → host) and a bare page → host → page
 // call through the same binding and shim (a function that answers true). Each loop is timed by the
 // page's clock around the whole loop and by the host's around the evaluation that runs it; the two
-// agree. Rounds alternate between the four, so all see the same machine.
+// agree. Short blocks of the four take turns, so all see the same machine.
 // Goal: the cheap call at most 1.2 times the evaluate floor.
 //
-//   BridgeRoundTripBenchmark [CALLS_PER_LOOP [ROUNDS]]
+//   BridgeRoundTripBenchmark [CALLS_PER_BLOCK [BLOCKS]]
 #include "ChromiumPalette.hpp"
 #include "Goals.hpp"
 
@@ -27,15 +27,6 @@ constexpr std::size_t ProjectElements = 10000;
 constexpr std::size_t SelectedEvery = 10;  // 1,000 selected
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 void PrepareProject()
 {
@@ -98,31 +89,30 @@ bool EvaluateFloor(Emulator::ChromiumBrowser& page, int calls, double* meanMs)
 struct Figure {
     const char* label;
     std::string function;  // empty: the evaluate floor
-    int callsPerCall;      // loops of a costly function are shorter: CALLS_PER_LOOP / this
-    std::vector<double> pageMs;
-    std::vector<double> hostMs;
-    std::vector<double> ratios;  // to the evaluate floor of the same round
+    int divisor;           // a costly function's blocks are shorter: CALLS_PER_BLOCK / divisor calls
+    double pageMs = 0.0;   // over all blocks
+    double hostMs = 0.0;
+    double calls = 0.0;
+    std::vector<double> blockRatios;  // to the evaluate floor of the same block
+
+    double PageMean() const { return calls > 0 ? pageMs / calls : 0.0; }
+    double HostMean() const { return calls > 0 ? hostMs / calls : 0.0; }
 };
 
-void PrintRow(const Figure& figure)
+double Quantile(std::vector<double> values, double fraction)
 {
-    auto range = [](const std::vector<double>& values) {
-        char text[64];
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", Median(values), *low, *high);
-        return std::string(text);
-    };
-    std::printf("%-52s %-22s %-22s %s\n", figure.label, range(figure.pageMs).c_str(),
-                figure.function.empty() ? "" : range(figure.hostMs).c_str(),
-                figure.function.empty() ? "" : range(figure.ratios).c_str());
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size() - 1) + 0.5))];
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 25;
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int blocks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
 
     PrepareProject();
     BenchmarkPalette::ChromiumPalette palette;
@@ -141,44 +131,57 @@ int main(int argc, char** argv)
     }
 
     std::vector<Figure> figures = {
-        {"bare Runtime.evaluate (host -> page -> host)", "", 1, {}, {}, {}},
-        {"bare call through the binding (page -> host -> page)", "BridgeFloor.True", 1, {}, {}, {}},
-        {"DORNAPI.GetApplicationInfo", "DORNAPI.GetApplicationInfo", 1, {}, {}, {}},
-        {"DORNAPI.GetSelectedElements (1,000 selected)", "DORNAPI.GetSelectedElements", 10, {}, {}, {}},
+        {"bare Runtime.evaluate (host -> page -> host)", "", 1, 0.0, 0.0, 0.0, {}},
+        {"bare call through the binding (page -> host -> page)", "BridgeFloor.True", 1, 0.0, 0.0, 0.0, {}},
+        {"DORNAPI.GetApplicationInfo", "DORNAPI.GetApplicationInfo", 1, 0.0, 0.0, 0.0, {}},
+        {"DORNAPI.GetSelectedElements (1,000 selected)", "DORNAPI.GetSelectedElements", 10, 0.0, 0.0, 0.0, {}},
     };
-    for (int round = 0; round <= rounds; ++round) {
-        const bool warmUp = round == 0;
+    // Short blocks, one of each in turn: a busy moment of the machine falls on all of them alike.
+    for (int block = 0; block <= blocks; ++block) {
+        const bool warmUp = block == 0;
         double evaluateMs = 0.0;
         if (!EvaluateFloor(page, calls, &evaluateMs)) {
             std::fprintf(stderr, "BridgeRoundTrip: Runtime.evaluate failed\n");
             return 1;
         }
-        if (!warmUp)
-            figures[0].pageMs.push_back(evaluateMs);
+        if (!warmUp) {
+            figures[0].pageMs += evaluateMs * calls;
+            figures[0].hostMs += evaluateMs * calls;
+            figures[0].calls += calls;
+        }
         for (std::size_t i = 1; i < figures.size(); ++i) {
             Loop loop;
-            const int loopCalls = std::max(1, calls / figures[i].callsPerCall);
-            if (!RunLoop(page, figures[i].function, loopCalls, evaluateMs, &loop, &error)) {
+            const int blockCalls = std::max(1, calls / figures[i].divisor);
+            if (!RunLoop(page, figures[i].function, blockCalls, evaluateMs, &loop, &error)) {
                 std::fprintf(stderr, "BridgeRoundTrip: %s\n", error.c_str());
                 return 1;
             }
-            // The log of host calls grows with every call; it is emptied between the loops.
+            // The log of host calls grows with every call; it is emptied between the blocks.
             Emulator::Host::Get().calls.Clear();
             if (warmUp)
                 continue;
-            figures[i].pageMs.push_back(loop.pageMs);
-            figures[i].hostMs.push_back(loop.hostMs);
-            figures[i].ratios.push_back(loop.pageMs / evaluateMs);
+            figures[i].pageMs += loop.pageMs * blockCalls;
+            figures[i].hostMs += loop.hostMs * blockCalls;
+            figures[i].calls += blockCalls;
+            figures[i].blockRatios.push_back(loop.pageMs / evaluateMs);
         }
     }
 
-    std::printf("mean per call in ms over loops of %d calls (%d of GetSelectedElements), %d rounds: median "
-                "(lowest-highest)\n",
-                calls, std::max(1, calls / figures[3].callsPerCall), rounds);
-    std::printf("%-52s %-22s %-22s %s\n", "", "page clock", "host clock", "ratio to evaluate");
-    for (const Figure& figure : figures)
-        PrintRow(figure);
-    BenchmarkGoals::Report("bridge: GetApplicationInfo / bare Runtime.evaluate", Median(figures[2].ratios),
+    const double floorMs = figures[0].PageMean();
+    std::printf("mean per call in ms over %d blocks of %d calls each (%d of GetSelectedElements)\n", blocks, calls,
+                std::max(1, calls / figures[3].divisor));
+    std::printf("%-52s %10s %10s %10s %s\n", "", "page clock", "host clock", "ratio",
+                "(ratio in the middle half of the blocks)");
+    for (const Figure& figure : figures) {
+        if (figure.function.empty()) {
+            std::printf("%-52s %10.3f\n", figure.label, figure.PageMean());
+            continue;
+        }
+        std::printf("%-52s %10.3f %10.3f %10.2f (%.2f-%.2f)\n", figure.label, figure.PageMean(), figure.HostMean(),
+                    figure.PageMean() / floorMs, Quantile(figure.blockRatios, 0.25),
+                    Quantile(figure.blockRatios, 0.75));
+    }
+    BenchmarkGoals::Report("bridge: GetApplicationInfo / bare Runtime.evaluate", figures[2].PageMean() / floorMs,
                            BenchmarkGoals::Bound::AtMost, Goal);
     palette.Close();
     return 0;

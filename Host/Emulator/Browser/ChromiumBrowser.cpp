@@ -176,13 +176,17 @@ struct ChromiumBrowser::State {
 
     void OnEvent(ChromiumProcess* source, const json& message);
     void HandleCall(const Context& caller, const std::string& payload, bool allowed);
-    void Settle(const std::string& uniqueId, long long callId, bool ok, json value);
+    // `answer`: the JSON text of the tagged result when `ok`, else of the error's text.
+    void Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer);
+    void SettleError(const std::string& uniqueId, long long callId, const std::string& error);
 };
 
 void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& message)
 {
+    static const json noParams = json::object();
     const std::string method = message.value("method", std::string());
-    const json params = message.value("params", json::object());
+    const auto found = message.find("params");
+    const json& params = found != message.end() && found->is_object() ? *found : noParams;
     bool wake = false;
     if (method == "Runtime.executionContextCreated") {
         const json context = params.value("context", json::object());
@@ -257,7 +261,7 @@ void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& messag
         }
         std::weak_ptr<State> weak = self;
         std::string payload = params.value("payload", std::string());
-        Host::Get().GetEventLoop().Post([weak, caller, payload, allowed] {
+        Host::Get().GetEventLoop().Post([weak, caller, payload = std::move(payload), allowed] {
             if (auto state = weak.lock())
                 state->HandleCall(caller, payload, allowed);
         });
@@ -282,11 +286,11 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
             std::lock_guard<std::mutex> lock(mutex);
             ++refused;
         }
-        Settle(caller.uniqueId, call.id, false, RefusedOriginText);
+        SettleError(caller.uniqueId, call.id, RefusedOriginText);
         return;
     }
     if (!call.error.empty()) {
-        Settle(caller.uniqueId, call.id, false, call.error);
+        SettleError(caller.uniqueId, call.id, call.error);
         return;
     }
     {
@@ -295,24 +299,31 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
     }
     const long long callId = call.id;
     // Nothing the handler raises goes past this point: the page's Promise is rejected instead.
-    const InProcessBrowser::CallResult called =
+    InProcessBrowser::CallResult called =
         CallScriptFunction(objects, GS::UniString(call.objectName), GS::UniString(call.functionName), call.argument);
     if (!called.ok) {
-        Settle(caller.uniqueId, callId, false, called.error);
+        SettleError(caller.uniqueId, callId, called.error);
         return;
     }
-    json result;
+    std::string answer;
     try {
-        result = EncodeScriptValue(called.value);
+        answer = ScriptValueText(called.value);
     } catch (const std::exception& error) {
-        Settle(caller.uniqueId, callId, false, error.what());
+        SettleError(caller.uniqueId, callId, error.what());
         return;
     }
-    Settle(caller.uniqueId, callId, true, std::move(result));
+    // The value's text is all the page gets; a large value goes now, not after the answer is sent.
+    called.value = DG::JSBaseRef();
+    Settle(caller.uniqueId, callId, true, std::move(answer));
 }
 
-// Main thread. `value`: the tagged result when `ok`, else the error's text.
-void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, json value)
+void ChromiumBrowser::State::SettleError(const std::string& uniqueId, long long callId, const std::string& error)
+{
+    Settle(uniqueId, callId, false, json(error).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// Main thread.
+void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer)
 {
     Session session;
     {
@@ -328,36 +339,37 @@ void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callI
     }
     if (!session.Usable())
         return;
-    json arguments = json::array();
-    arguments.push_back({{"value", callId}});
-    arguments.push_back({{"value", ok}});
-    json answer = json::object();
-    answer["value"] = std::move(value);
-    arguments.push_back(std::move(answer));
-    json params = json::object();
-    params["functionDeclaration"] = SettleFunction(bridgeName);
-    params["arguments"] = std::move(arguments);
-    // Chromium evaluates in exactly this context or not at all, also across renderer processes.
-    params["uniqueContextId"] = uniqueId;
-    params["silent"] = true;
+    // Runtime.callFunctionOn's params, written around the answer, which is neither parsed nor
+    // copied again: the page receives it as a protocol value, escaped once, by this text.
+    // Chromium evaluates in exactly the context `uniqueId` or not at all, also across renderer
+    // processes.
+    auto text = [](const std::string& value) {
+        return json(value).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    ChromiumProcess::ParamsText params;
+    params.push_back("{\"functionDeclaration\":" + text(SettleFunction(bridgeName)) + ",\"uniqueContextId\":" +
+                     text(uniqueId) + ",\"silent\":true,\"arguments\":[{\"value\":" + std::to_string(callId) +
+                     "},{\"value\":" + (ok ? "true" : "false") + "},{\"value\":");
+    params.push_back(std::move(answer));
+    params.push_back("}]}");
     std::weak_ptr<State> weak = self;
     const std::size_t limit = session.process->GetMaxMessageBytes();
-    session.process->Send("Runtime.callFunctionOn", params, session.sessionId,
-                          [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
-                              auto state = weak.lock();
-                              if (!state || reply.ok)
-                                  return;
-                              if (reply.tooLarge) {
-                                  // Never sent, and this runs at once on the settling (main) thread.
-                                  state->Settle(uniqueId, callId, false,
-                                                "The answer is too large for the page (more than " +
-                                                    std::to_string(limit) + " bytes).");
-                                  return;
-                              }
-                              // The context went away between the check and the evaluation.
-                              std::lock_guard<std::mutex> lock(state->mutex);
-                              ++state->droppedReplies;
-                          });
+    session.process->SendText("Runtime.callFunctionOn", std::move(params), session.sessionId,
+                              [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
+                                  auto state = weak.lock();
+                                  if (!state || reply.ok)
+                                      return;
+                                  if (reply.tooLarge) {
+                                      // Never sent, and this runs at once on the settling (main) thread.
+                                      state->SettleError(uniqueId, callId,
+                                                         "The answer is too large for the page (more than " +
+                                                             std::to_string(limit) + " bytes).");
+                                      return;
+                                  }
+                                  // The context went away between the check and the evaluation.
+                                  std::lock_guard<std::mutex> lock(state->mutex);
+                                  ++state->droppedReplies;
+                              });
 }
 
 ChromiumBrowser::ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError, ProcessSource source)

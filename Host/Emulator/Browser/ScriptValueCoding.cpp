@@ -64,6 +64,204 @@ nlohmann::json Encode(const DG::JSBaseRef& value, int depth)
     return {"u"};
 }
 
+// ---- the tagged form written as text, once counted and once written (see ScriptValueText)
+
+struct CountingSink {
+    std::size_t size = 0;
+    void Put(char) { ++size; }
+    void Put(const char*, std::size_t count) { size += count; }
+};
+
+struct TextSink {
+    std::string* text;
+    void Put(char c) { text->push_back(c); }
+    void Put(const char* bytes, std::size_t count) { text->append(bytes, count); }
+};
+
+// JSON's escapes, as the protocol's JSON writer (nlohmann's) writes them: the two that must be
+// escaped, the short forms of control characters, \u00XX for the others; everything else raw.
+template <typename Sink>
+void PutEscaped(Sink& sink, unsigned char c)
+{
+    static const char hex[] = "0123456789abcdef";
+    switch (c) {
+    case '"':
+        sink.Put("\\\"", 2);
+        return;
+    case '\\':
+        sink.Put("\\\\", 2);
+        return;
+    case '\b':
+        sink.Put("\\b", 2);
+        return;
+    case '\t':
+        sink.Put("\\t", 2);
+        return;
+    case '\n':
+        sink.Put("\\n", 2);
+        return;
+    case '\f':
+        sink.Put("\\f", 2);
+        return;
+    case '\r':
+        sink.Put("\\r", 2);
+        return;
+    default: {
+        const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        sink.Put(escape, 6);
+    }
+    }
+}
+
+bool NeedsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// One character beyond ASCII as UTF-8 (`c` is a scalar value).
+template <typename Sink>
+void PutUtf8(Sink& sink, char32_t c)
+{
+    char bytes[4];
+    std::size_t count = 0;
+    if (c < 0x800) {
+        bytes[count++] = char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        bytes[count++] = char(0xE0 | (c >> 12));
+        bytes[count++] = char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        bytes[count++] = char(0xF0 | (c >> 18));
+        bytes[count++] = char(0x80 | ((c >> 12) & 0x3F));
+        bytes[count++] = char(0x80 | ((c >> 6) & 0x3F));
+    }
+    bytes[count++] = char(0x80 | (c & 0x3F));
+    sink.Put(bytes, count);
+}
+
+// ASCII bytes: each run between two escapes goes in one piece.
+template <typename Sink>
+void PutAsciiBody(Sink& sink, const char* bytes, std::size_t size)
+{
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!NeedsEscape((unsigned char)bytes[i]))
+            continue;
+        sink.Put(bytes + run, i - run);
+        PutEscaped(sink, (unsigned char)bytes[i]);
+        run = i + 1;
+    }
+    sink.Put(bytes + run, size - run);
+}
+
+// UTF-16 units as UTF-8, as GS::UniString::ToUtf8 gives them (a lone surrogate as U+FFFD).
+template <typename Sink>
+void PutUtf16Body(Sink& sink, const std::u16string& units)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (NeedsEscape((unsigned char)unit))
+                PutEscaped(sink, (unsigned char)unit);
+            else
+                sink.Put(char(unit));
+            continue;
+        }
+        char32_t c = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        PutUtf8(sink, c);
+    }
+}
+
+template <typename Sink>
+void PutString(Sink& sink, const GS::UniString& text)
+{
+    sink.Put('"');
+    PutUtf16Body(sink, text.ToUtf16());
+    sink.Put('"');
+}
+
+template <typename Sink>
+void PutText(Sink& sink, const std::string& text)
+{
+    sink.Put(text.data(), text.size());
+}
+
+// `depth`: the arrays and objects around `value`.
+template <typename Sink>
+void PutValue(Sink& sink, const DG::JSBaseRef& value, int depth)
+{
+    if (value.IsNull()) {
+        PutText(sink, R"(["u"])");
+        return;
+    }
+    if (auto single = GS::DynamicCast<DG::JSValue>(value)) {
+        switch (single->GetType()) {
+        case DG::JSValue::UNDEFINED:
+            PutText(sink, R"(["u"])");
+            return;
+        case DG::JSValue::NULLTYPE:
+            PutText(sink, R"(["n"])");
+            return;
+        case DG::JSValue::BOOL:
+            PutText(sink, single->GetBool() ? R"(["b",true])" : R"(["b",false])");
+            return;
+        case DG::JSValue::INTEGER:
+            PutText(sink, R"(["i",)" + std::to_string(single->GetInteger()) + "]");
+            return;
+        case DG::JSValue::DOUBLE:
+            PutText(sink, EncodeDouble(single->GetDouble()).dump());
+            return;
+        case DG::JSValue::STRING:
+            PutText(sink, R"(["s",)");
+            PutString(sink, single->GetString());
+            sink.Put(']');
+            return;
+        }
+        PutText(sink, R"(["u"])");
+        return;
+    }
+    auto array = GS::DynamicCast<DG::JSArray>(value);
+    auto object = GS::DynamicCast<DG::JSObject>(value);
+    if ((array || object) && depth >= MaxNestingDepth)
+        throw std::runtime_error(NestingTooDeepText("The result"));
+    if (array) {
+        PutText(sink, R"(["a",[)");
+        bool first = true;
+        for (const DG::JSBaseRef& item : array->GetItemArray()) {
+            if (!first)
+                sink.Put(',');
+            first = false;
+            PutValue(sink, item, depth + 1);
+        }
+        PutText(sink, "]]");
+        return;
+    }
+    if (object) {
+        PutText(sink, R"(["o",[)");
+        bool first = true;
+        for (const auto& member : object->GetItemTable()) {
+            if (!first)
+                sink.Put(',');
+            first = false;
+            sink.Put('[');
+            PutString(sink, member.first);
+            sink.Put(',');
+            PutValue(sink, member.second, depth + 1);
+            sink.Put(']');
+        }
+        PutText(sink, "]]");
+        return;
+    }
+    // Functions and anything else have no value in the page.
+    PutText(sink, R"(["u"])");
+}
+
 [[noreturn]] void Malformed()
 {
     throw std::runtime_error("Malformed script value.");
@@ -141,6 +339,28 @@ nlohmann::json EncodeScriptValue(const DG::JSBaseRef& value)
 DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value)
 {
     return Decode(value, 0);
+}
+
+std::string ScriptValueText(const DG::JSBaseRef& value)
+{
+    CountingSink counting;
+    PutValue(counting, value, 0);
+    std::string text;
+    text.reserve(counting.size);
+    TextSink sink{&text};
+    PutValue(sink, value, 0);
+    return text;
+}
+
+std::string JSONStringText(const GS::UniString& text)
+{
+    CountingSink counting;
+    PutString(counting, text);
+    std::string written;
+    written.reserve(counting.size);
+    TextSink sink{&written};
+    PutString(sink, text);
+    return written;
 }
 
 bool DecodePageCall(const std::string& payload, PageCall* call)

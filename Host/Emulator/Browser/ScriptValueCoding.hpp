@@ -14,6 +14,12 @@
 namespace Emulator {
 
 nlohmann::json EncodeScriptValue(const DG::JSBaseRef& value);
+// The same value as the JSON text of its tagged form (exactly EncodeScriptValue(value).dump()),
+// written at once into a text of its final size: a large string is escaped once and copied once,
+// with no tree built on the way. Raises std::runtime_error for a value nested too deeply.
+std::string ScriptValueText(const DG::JSBaseRef& value);
+// A text as a JSON string, escaped as the tagged form's strings are.
+std::string JSONStringText(const GS::UniString& text);
 // Raises std::runtime_error for a malformed value.
 DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value);
 
