@@ -12,6 +12,7 @@
 #include "Viewpoints/View3D.hpp"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -20,9 +21,10 @@ using HandlerProc = JSRef(const JSRef& argument);
 
 constexpr const char* ScriptObjectName = "DORNAPI";
 
-JSRef StringResult(const GS::UniString& text)
+JSRef StringResult(GS::UniString text)
 {
-    return GS::NewRef<DG::JSValue>(text);
+    // Moved, not copied: a result may be a whole IFC file.
+    return GS::NewRef<DG::JSValue>(std::move(text));
 }
 
 JSRef BoolResult(bool value)
