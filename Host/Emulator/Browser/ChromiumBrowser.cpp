@@ -7,6 +7,8 @@
 #include "Browser/ChromiumProcess.hpp"
 #include "Browser/ScriptValueCoding.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -90,6 +92,51 @@ std::string DocumentOf(const std::string& url)
 std::string SettleFunction(const std::string& bridgeName)
 {
     return "function (i, o, r) { " + bridgeName + "(i, o, r); }";
+}
+
+// A part of a long string answer: "(i, p)", the call's number and the part, which the page keeps
+// until the call is settled with the tagged value ["p"] (the parts joined).
+std::string PartFunction(const std::string& bridgeName)
+{
+    return "function (i, p) { " + bridgeName + "(i, null, p); }";
+}
+
+// A string answer longer than this many UTF-16 units travels in parts of at most this length, each
+// in a message of its own, before the message that settles the call: Chromium takes many small
+// messages far faster than one large one (a 46 MB text in about a second instead of three).
+constexpr std::size_t AnswerPartUnits = std::size_t(256) << 10;
+
+// The tagged value that settles a call whose string answer went ahead in parts.
+const char* const JoinedPartsAnswer = R"(["p"])";
+
+std::string JSONText(const std::string& text)
+{
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Runtime.callFunctionOn's params for `declaration` in the context `uniqueId` with the arguments
+// `callId`, then `more` (the texts of further protocol values): a small head and tail around the
+// last value, which is neither parsed nor copied again. Chromium evaluates in exactly that context
+// or not at all, also across renderer processes.
+ChromiumProcess::ParamsText CallParams(const std::string& declaration, const std::string& uniqueId, long long callId,
+                                       std::vector<std::string> more)
+{
+    std::string head = "{\"functionDeclaration\":" + JSONText(declaration) +
+                       ",\"uniqueContextId\":" + JSONText(uniqueId) +
+                       ",\"silent\":true,\"arguments\":[{\"value\":" + std::to_string(callId) + "}";
+    for (std::size_t i = 0; i + 1 < more.size(); ++i)
+        head += ",{\"value\":" + more[i] + "}";
+    head += ",{\"value\":";
+    ChromiumProcess::ParamsText params;
+    params.push_back(std::move(head));
+    params.push_back(std::move(more.back()));
+    params.push_back("}]}");
+    return params;
+}
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
 }  // namespace
@@ -179,6 +226,11 @@ struct ChromiumBrowser::State {
     // `answer`: the JSON text of the tagged result when `ok`, else of the error's text.
     void Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer);
     void SettleError(const std::string& uniqueId, long long callId, const std::string& error);
+    // A long string answer: its parts, then the settling message.
+    void SettleInParts(const std::string& uniqueId, long long callId, const GS::UniString& text);
+    // The session, when the caller `uniqueId` can still be answered; otherwise the reply is
+    // dropped (and counted).
+    bool Reachable(const std::string& uniqueId, Session* session);
 };
 
 void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& message)
@@ -305,6 +357,12 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
         SettleError(caller.uniqueId, callId, called.error);
         return;
     }
+    auto single = GS::DynamicCast<DG::JSValue>(called.value);
+    if (single != nullptr && single->GetType() == DG::JSValue::STRING &&
+        single->GetString().GetLength() > AnswerPartUnits) {
+        SettleInParts(caller.uniqueId, callId, single->GetString());
+        return;
+    }
     std::string answer;
     try {
         answer = ScriptValueText(called.value);
@@ -313,45 +371,75 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
         return;
     }
     // The value's text is all the page gets; a large value goes now, not after the answer is sent.
+    single = nullptr;
     called.value = DG::JSBaseRef();
     Settle(caller.uniqueId, callId, true, std::move(answer));
 }
 
 void ChromiumBrowser::State::SettleError(const std::string& uniqueId, long long callId, const std::string& error)
 {
-    Settle(uniqueId, callId, false, json(error).dump(-1, ' ', false, json::error_handler_t::replace));
+    Settle(uniqueId, callId, false, JSONText(error));
+}
+
+// Main thread.
+bool ChromiumBrowser::State::Reachable(const std::string& uniqueId, Session* session)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return false;
+        *session = {process, sessionId};
+        // The caller's document is gone (navigated, destroyed, replaced): its answer goes nowhere.
+        if (uniqueId.empty() || !HasContext(uniqueId)) {
+            ++droppedReplies;
+            return false;
+        }
+    }
+    return session->Usable();
+}
+
+// Main thread.
+void ChromiumBrowser::State::SettleInParts(const std::string& uniqueId, long long callId, const GS::UniString& text)
+{
+    Session session;
+    if (!Reachable(uniqueId, &session))
+        return;
+    // Too long for one message, it would be too long in parts as well: the limit is the answer's.
+    std::size_t whole = JSONStringSize(text) + std::strlen(R"(["s",])");
+    for (const std::string& piece : CallParams(SettleFunction(bridgeName), uniqueId, callId, {"true", std::string()}))
+        whole += piece.size();
+    const std::size_t limit = session.process->GetMaxMessageBytes();
+    if (whole + ChromiumProcess::CommandFraming("Runtime.callFunctionOn", session.sessionId) > limit) {
+        SettleError(uniqueId, callId,
+                    "The answer is too large for the page (more than " + std::to_string(limit) + " bytes).");
+        return;
+    }
+    const std::u16string* wide = text.GetWide();
+    const std::size_t length = text.GetLength();
+    for (std::size_t from = 0; from < length;) {
+        std::size_t count = std::min(AnswerPartUnits, length - from);
+        // A surrogate pair stays in one part.
+        if (wide != nullptr && from + count < length && IsHighSurrogate((*wide)[from + count - 1]))
+            --count;
+        // Nobody waits for a part: should it not arrive, the settling message fails the same way.
+        session.process->SendText(
+            "Runtime.callFunctionOn",
+            CallParams(PartFunction(bridgeName), uniqueId, callId, {JSONStringText(text, from, count)}),
+            session.sessionId);
+        from += count;
+    }
+    Settle(uniqueId, callId, true, JoinedPartsAnswer);
 }
 
 // Main thread.
 void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer)
 {
     Session session;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (closed)
-            return;
-        session = {process, sessionId};
-        // The caller's document is gone (navigated, destroyed, replaced): its answer goes nowhere.
-        if (uniqueId.empty() || !HasContext(uniqueId)) {
-            ++droppedReplies;
-            return;
-        }
-    }
-    if (!session.Usable())
+    if (!Reachable(uniqueId, &session))
         return;
-    // Runtime.callFunctionOn's params, written around the answer, which is neither parsed nor
-    // copied again: the page receives it as a protocol value, escaped once, by this text.
-    // Chromium evaluates in exactly the context `uniqueId` or not at all, also across renderer
-    // processes.
-    auto text = [](const std::string& value) {
-        return json(value).dump(-1, ' ', false, json::error_handler_t::replace);
-    };
-    ChromiumProcess::ParamsText params;
-    params.push_back("{\"functionDeclaration\":" + text(SettleFunction(bridgeName)) + ",\"uniqueContextId\":" +
-                     text(uniqueId) + ",\"silent\":true,\"arguments\":[{\"value\":" + std::to_string(callId) +
-                     "},{\"value\":" + (ok ? "true" : "false") + "},{\"value\":");
-    params.push_back(std::move(answer));
-    params.push_back("}]}");
+    // The page receives the answer as a protocol value, escaped once, by this text.
+    ChromiumProcess::ParamsText params =
+        CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
     std::weak_ptr<State> weak = self;
     const std::size_t limit = session.process->GetMaxMessageBytes();
     session.process->SendText("Runtime.callFunctionOn", std::move(params), session.sessionId,

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -308,13 +309,28 @@ ChromiumProcess::~ChromiumProcess()
     Stop();
 }
 
-ChromiumProcess::Outgoing ChromiumProcess::Command(int id, const std::string& method, const std::string& sessionId,
-                                                   ParamsText params)
+namespace {
+
+// A command's text up to its params; "}" follows them.
+std::string CommandHead(int id, const std::string& method, const std::string& sessionId)
 {
     std::string head = "{\"id\":" + std::to_string(id) + ",\"method\":" + JSONText(method);
     if (!sessionId.empty())
         head += ",\"sessionId\":" + JSONText(sessionId);
-    head += ",\"params\":";
+    return head + ",\"params\":";
+}
+
+}  // namespace
+
+std::size_t ChromiumProcess::CommandFraming(const std::string& method, const std::string& sessionId)
+{
+    return CommandHead(std::numeric_limits<int>::max(), method, sessionId).size() + 1;
+}
+
+ChromiumProcess::Outgoing ChromiumProcess::Command(int id, const std::string& method, const std::string& sessionId,
+                                                   ParamsText params)
+{
+    std::string head = CommandHead(id, method, sessionId);
     if (params.empty())
         params.push_back("{}");
     std::string tail = "}";

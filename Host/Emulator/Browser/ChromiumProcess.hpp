@@ -62,6 +62,10 @@ public:
     Reply Call(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
                std::chrono::milliseconds timeout = std::chrono::milliseconds(0), bool pumpMainLoop = false);
 
+    // At most the bytes a command adds around the text of its params (the limit of a message
+    // counts them too).
+    static std::size_t CommandFraming(const std::string& method, const std::string& sessionId);
+
     // Events whose "sessionId" is `sessionId` ("" for the browser's own). Answers an id for
     // RemoveListener.
     int AddListener(const std::string& sessionId, Listener listener);

@@ -3,9 +3,11 @@
 
 #include "Frameworks/NestingLimit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace Emulator {
 
@@ -155,7 +157,7 @@ void PutAsciiBody(Sink& sink, const char* bytes, std::size_t size)
 
 // UTF-16 units as UTF-8, as GS::UniString::ToUtf8 gives them (a lone surrogate as U+FFFD).
 template <typename Sink>
-void PutUtf16Body(Sink& sink, const std::u16string& units)
+void PutUtf16Body(Sink& sink, std::u16string_view units)
 {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t unit = units[i];
@@ -178,11 +180,18 @@ void PutUtf16Body(Sink& sink, const std::u16string& units)
     }
 }
 
+// `count` units from `from` on (clamped to the text).
 template <typename Sink>
-void PutString(Sink& sink, const GS::UniString& text)
+void PutString(Sink& sink, const GS::UniString& text, std::size_t from = 0, std::size_t count = std::string::npos)
 {
     sink.Put('"');
-    PutUtf16Body(sink, text.ToUtf16());
+    if (const std::string* ascii = text.GetAscii()) {
+        const std::string_view part = std::string_view(*ascii).substr(std::min(from, ascii->size()), count);
+        PutAsciiBody(sink, part.data(), part.size());
+    } else {
+        const std::u16string& units = *text.GetWide();
+        PutUtf16Body(sink, std::u16string_view(units).substr(std::min(from, units.size()), count));
+    }
     sink.Put('"');
 }
 
@@ -352,15 +361,22 @@ std::string ScriptValueText(const DG::JSBaseRef& value)
     return text;
 }
 
-std::string JSONStringText(const GS::UniString& text)
+std::string JSONStringText(const GS::UniString& text, std::size_t from, std::size_t count)
 {
     CountingSink counting;
-    PutString(counting, text);
+    PutString(counting, text, from, count);
     std::string written;
     written.reserve(counting.size);
     TextSink sink{&written};
-    PutString(sink, text);
+    PutString(sink, text, from, count);
     return written;
+}
+
+std::size_t JSONStringSize(const GS::UniString& text)
+{
+    CountingSink counting;
+    PutString(counting, text);
+    return counting.size;
 }
 
 bool DecodePageCall(const std::string& payload, PageCall* call)

@@ -18,8 +18,12 @@ nlohmann::json EncodeScriptValue(const DG::JSBaseRef& value);
 // written at once into a text of its final size: a large string is escaped once and copied once,
 // with no tree built on the way. Raises std::runtime_error for a value nested too deeply.
 std::string ScriptValueText(const DG::JSBaseRef& value);
-// A text as a JSON string, escaped as the tagged form's strings are.
-std::string JSONStringText(const GS::UniString& text);
+// `count` units of a text from unit `from` on as a JSON string, escaped as the tagged form's strings
+// are; the whole text by default. A part should not split a surrogate pair (each half would become
+// U+FFFD).
+std::string JSONStringText(const GS::UniString& text, std::size_t from = 0, std::size_t count = std::string::npos);
+// The length of JSONStringText(text), counted without writing it.
+std::size_t JSONStringSize(const GS::UniString& text);
 // Raises std::runtime_error for a malformed value.
 DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value);
 
