@@ -109,11 +109,6 @@ constexpr std::size_t AnswerPartUnits = std::size_t(256) << 10;
 // The tagged value that settles a call whose string answer went ahead in parts.
 const char* const JoinedPartsAnswer = R"(["p"])";
 
-std::string JSONText(const std::string& text)
-{
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 // Runtime.callFunctionOn's params for `declaration` in the context `uniqueId` with the arguments
 // `callId`, then `more` (the texts of further protocol values): a small head and tail around the
 // last value, which is neither parsed nor copied again. Chromium evaluates in exactly that context

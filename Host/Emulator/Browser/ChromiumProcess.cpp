@@ -1,6 +1,7 @@
 // Starting, talking to and stopping one Chromium process over --remote-debugging-pipe.
 #include "Browser/ChromiumProcess.hpp"
 
+#include "Browser/ScriptValueCoding.hpp"
 #include "Emulator.hpp"
 
 #include <algorithm>
@@ -117,12 +118,6 @@ std::vector<std::string> BrowserEnvironment(const std::string& profileDir)
         environment.push_back(name + "=" + folder);
     }
     return environment;
-}
-
-// A text as a JSON string (method names and session ids: short, and ours).
-std::string JSONText(const std::string& text)
-{
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string ParamsDump(const nlohmann::json& params)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -379,8 +380,77 @@ std::size_t JSONStringSize(const GS::UniString& text)
     return counting.size;
 }
 
+namespace {
+
+// A name of the shim's message: printable ASCII that needs no escape. Ends at its closing quote.
+bool ReadPlainName(const std::string& text, std::size_t* at, std::string* name)
+{
+    const std::size_t start = *at;
+    std::size_t i = start;
+    while (i < text.size() && text[i] != '"') {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c > 0x7E || c == '\\')
+            return false;
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    name->assign(text, start, i - start);
+    *at = i + 1;
+    return true;
+}
+
+bool ReadLiteral(const std::string& text, std::size_t* at, const char* literal)
+{
+    const std::size_t length = std::strlen(literal);
+    if (text.compare(*at, length, literal) != 0)
+        return false;
+    *at += length;
+    return true;
+}
+
+// The shim's own message exactly as it writes it, {"c":N,"o":"NAME","f":"NAME","a":[ARGUMENT]},
+// read without building a tree of the whole; false for any other text, which the full reader
+// then reads (with the same outcome for this one).
+bool DecodeShimCall(const std::string& payload, PageCall* call)
+{
+    std::size_t at = 0;
+    if (!ReadLiteral(payload, &at, "{\"c\":"))
+        return false;
+    long long id = 0;
+    const std::size_t digits = at;
+    while (at < payload.size() && at - digits < 18 && payload[at] >= '0' && payload[at] <= '9')
+        id = id * 10 + (payload[at++] - '0');
+    PageCall read;
+    if (at == digits || !ReadLiteral(payload, &at, ",\"o\":\"") || !ReadPlainName(payload, &at, &read.objectName) ||
+        !ReadLiteral(payload, &at, ",\"f\":\"") || !ReadPlainName(payload, &at, &read.functionName) ||
+        !ReadLiteral(payload, &at, ",\"a\":[") || payload.size() < at + 2 ||
+        payload.compare(payload.size() - 2, 2, "]}") != 0)
+        return false;
+    read.id = id;
+    const std::size_t end = payload.size() - 2;
+    if (end > at) {
+        const nlohmann::json argument =
+            nlohmann::json::parse(payload.begin() + long(at), payload.begin() + long(end), nullptr, false);
+        if (argument.is_discarded())
+            return false;
+        try {
+            read.argument = DecodeScriptValue(argument);
+        } catch (const std::exception& error) {
+            read.error = error.what();
+            read.argument = DG::JSBaseRef();
+        }
+    }
+    *call = std::move(read);
+    return true;
+}
+
+}  // namespace
+
 bool DecodePageCall(const std::string& payload, PageCall* call)
 {
+    if (DecodeShimCall(payload, call))
+        return true;
     const nlohmann::json message = nlohmann::json::parse(payload, nullptr, false);
     if (message.is_discarded() || !message.is_object())
         return false;
@@ -403,6 +473,17 @@ bool DecodePageCall(const std::string& payload, PageCall* call)
         call->argument = DG::JSBaseRef();
     }
     return true;
+}
+
+std::string JSONText(const std::string& utf8)
+{
+    // Most are printable ASCII that needs no escape: quoted as they are.
+    const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain)
+        return '"' + utf8 + '"';
+    return nlohmann::json(utf8).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string JSStringLiteral(const std::string& text)

@@ -40,6 +40,9 @@ struct PageCall {
 // and either the rest of the call or `call->error`.
 bool DecodePageCall(const std::string& payload, PageCall* call);
 
+// A UTF-8 text as a JSON string, as the protocol's messages carry it (method names, ids, errors).
+std::string JSONText(const std::string& utf8);
+
 // A JavaScript string literal (double quotes, ASCII only) holding `text`.
 std::string JSStringLiteral(const std::string& text);
 

@@ -112,6 +112,56 @@ TEST(ScriptValueCoding, TheWrittenTextIsTheTaggedValuesJSON)
             << c.what;
 }
 
+// The shim's own messages are read by a short way, everything else by the full reader: both give
+// the same calls.
+TEST(ScriptValueCoding, PageCallsAreReadTheSameWhateverTheirSpelling)
+{
+    struct Case {
+        const char* what;
+        std::string payload;
+        bool isCall;
+        long long id;
+        const char* function;
+        const char* argument;  // the argument's tagged form; "" none
+        const char* error;
+    };
+    const std::string deep = NestedArrays(Emulator::MaxNestingDepth + 1);
+    const Case cases[] = {
+        {"the shim's message without an argument", R"({"c":7,"o":"DORNAPI","f":"GetApplicationInfo","a":[]})", true, 7,
+         "GetApplicationInfo", "", ""},
+        {"the shim's message with an argument", R"({"c":8,"o":"DORNAPI","f":"AlertAPI","a":[["s","hi \"x\""]]})", true,
+         8, "AlertAPI", R"(["s","hi \"x\""])", ""},
+        {"a name with an escape", R"({"c":9,"o":"DORNAPI","f":"A\"B","a":[]})", true, 9, "A\"B", "", ""},
+        {"spaces between the members", R"({ "c": 10, "o": "DORNAPI", "f": "F", "a": [ ["i", 1] ] })", true, 10, "F",
+         R"(["i",1])", ""},
+        {"members in another order", R"({"a":[["b",true]],"f":"F","o":"DORNAPI","c":11})", true, 11, "F",
+         R"(["b",true])", ""},
+        {"two arguments: the first counts", R"({"c":12,"o":"DORNAPI","f":"F","a":[["i",1],["i",2]]})", true, 12, "F",
+         R"(["i",1])", ""},
+        {"an argument of no kind", R"({"c":13,"o":"DORNAPI","f":"F","a":[["x",1]]})", true, 13, "F", "",
+         "Malformed script value."},
+        {"an argument nested too deeply", R"({"c":14,"o":"DORNAPI","f":"F","a":[)" + deep + "]}", true, 14, "F", "",
+         "The argument is nested too deeply (more than 100 levels)."},
+        // Bad rows: no call at all, nobody waits for an answer.
+        {"malformed JSON in the argument", R"({"c":15,"o":"DORNAPI","f":"F","a":[["i",1],]})", false, 0, "", "", ""},
+        {"no call number", R"({"o":"DORNAPI","f":"F","a":[]})", false, 0, "", "", ""},
+        {"not an object", R"([1])", false, 0, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        Emulator::PageCall call;
+        ASSERT_EQ(Emulator::DecodePageCall(c.payload, &call), c.isCall) << c.what;
+        if (!c.isCall)
+            continue;
+        EXPECT_EQ(call.id, c.id) << c.what;
+        EXPECT_EQ(call.objectName, "DORNAPI") << c.what;
+        EXPECT_EQ(call.functionName, c.function) << c.what;
+        EXPECT_EQ(call.error, c.error) << c.what;
+        EXPECT_EQ(call.argument == nullptr ? std::string() : Emulator::EncodeScriptValue(call.argument).dump(),
+                  c.argument)
+            << c.what;
+    }
+}
+
 TEST(ScriptValueCoding, NestingHasOneLimitBothWays)
 {
     const int limit = Emulator::MaxNestingDepth;
