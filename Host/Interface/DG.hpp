@@ -300,6 +300,7 @@ public:
     explicit JSValue(Int32 value) : type(INTEGER), intValue(value) {}
     explicit JSValue(double value) : type(DOUBLE), doubleValue(value) {}
     explicit JSValue(const GS::UniString& value) : type(STRING), stringValue(value) {}
+    explicit JSValue(GS::UniString&& value) : type(STRING), stringValue(std::move(value)) {}
     explicit JSValue(const char* value) : type(STRING), stringValue(value) {}
 
     Type GetType() const { return type; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #define GS_EXPORT __attribute__((visibility("default")))
@@ -80,7 +81,9 @@ public:
 
 enum GSCharCode { CC_Default = 0, CC_UTF8 = 1 };
 
-// Unicode text, held as UTF-16 like the host's own. 8-bit text in and out is UTF-8, the host's
+// Unicode text in UTF-16 units, like the host's own. A text whose units are all ASCII (names,
+// paths, JSON, IFC files) is held one byte per unit, any other as UTF-16; the form follows from the
+// text alone, so equal texts are always held alike. 8-bit text in and out is UTF-8, the host's
 // default character code here; malformed input bytes and lone surrogates become U+FFFD.
 class GS_EXPORT UniString {
 public:
@@ -99,23 +102,26 @@ public:
     UniString() = default;
     UniString(const char* utf8, GSCharCode charCode = CC_UTF8);
     UniString(const std::string& utf8, GSCharCode charCode = CC_UTF8);
+    // Takes the bytes over without copying them when they are all ASCII.
+    UniString(std::string&& utf8, GSCharCode charCode = CC_UTF8);
     UniString(const char16_t* utf16);
-    explicit UniString(std::u16string utf16) : units(std::move(utf16)) {}
+    explicit UniString(std::u16string utf16);
 
     CStr ToCStr(GSCharCode = CC_UTF8) const { return CStr(ToUtf8()); }
     std::string ToUtf8() const;
-    const std::u16string& ToUtf16() const { return units; }
+    std::u16string ToUtf16() const;
+    // The text's own bytes when all its units are ASCII (then they are its UTF-8 too), else null:
+    // for writers that would copy a large text only to read it.
+    const std::string* GetAscii() const { return std::get_if<std::string>(&text); }
+    // The text's own units when it is not all ASCII, else null.
+    const std::u16string* GetWide() const { return std::get_if<std::u16string>(&text); }
 
-    USize GetLength() const { return USize(units.size()); }
-    bool IsEmpty() const { return units.empty(); }
-    void Clear() { units.clear(); }
+    USize GetLength() const;
+    bool IsEmpty() const { return GetLength() == 0; }
+    void Clear() { text = std::string(); }
     char16_t operator[](UIndex index) const;
 
-    UniString& Append(const UniString& other)
-    {
-        units += other.units;
-        return *this;
-    }
+    UniString& Append(const UniString& other);
     UniString& operator+=(const UniString& other) { return Append(other); }
     UniString& operator+=(const char* utf8) { return Append(UniString(utf8)); }
     friend UniString operator+(UniString left, const UniString& right) { return left.Append(right); }
@@ -136,15 +142,17 @@ public:
     UniString ToLowerCase() const;
     UniString ToUpperCase() const;
 
-    bool operator==(const UniString& other) const { return units == other.units; }
-    bool operator!=(const UniString& other) const { return units != other.units; }
-    bool operator<(const UniString& other) const { return units < other.units; }
-    bool IsEqual(const UniString& other) const { return units == other.units; }
+    // Texts are equal when their units are; they order by their units.
+    bool operator==(const UniString& other) const { return text == other.text; }
+    bool operator!=(const UniString& other) const { return text != other.text; }
+    bool operator<(const UniString& other) const;
+    bool IsEqual(const UniString& other) const { return text == other.text; }
 
-    std::size_t GetHashValue() const { return std::hash<std::u16string>()(units); }
+    // The hash of the UTF-16 units, whichever form holds them.
+    std::size_t GetHashValue() const;
 
 private:
-    std::u16string units;
+    std::variant<std::string, std::u16string> text;
 };
 
 // Host's hash of texts for hash tables.

@@ -14,6 +14,7 @@
 #include "Viewpoints/ViewpointReader.hpp"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -22,9 +23,10 @@ using HandlerProc = JSRef(const JSRef& argument);
 
 constexpr const char* ScriptObjectName = "DORNAPI";
 
-JSRef StringResult(const GS::UniString& text)
+JSRef StringResult(GS::UniString text)
 {
-    return GS::NewRef<DG::JSValue>(text);
+    // Moved, not copied: a result may be a whole IFC file.
+    return GS::NewRef<DG::JSValue>(std::move(text));
 }
 
 JSRef BoolResult(bool value)

@@ -36,9 +36,11 @@ const isInteger = Number.isInteger;
 const toNumber = Number;
 const same = Object.is;
 const isWellFormed = String.prototype.isWellFormed;
+const join = Array.prototype.join;
 const ErrorType = Error;
 const TypeErrorType = TypeError;
 const pending = Object.create(null);
+const parts = Object.create(null);  // by call: the parts of a long string answer received so far
 let lastId = 0;
 
 // The host's JSON reader refuses lone surrogates, which would lose the whole message.
@@ -118,14 +120,25 @@ function decode(t) {
   }
 }
 
+// `ok` null: `result` is the next part of the call's string answer; the call is settled later with
+// the tagged value ["p"], the parts joined.
 defineProperty(g, bridgeName, {
   value: function (id, ok, result) {
     const entry = pending[id];
     if (entry === undefined) return;
+    if (ok === null) {
+      const received = parts[id] || (parts[id] = []);
+      defineProperty(received, received.length, member(result));
+      return;
+    }
     delete pending[id];
+    const received = parts[id];
+    delete parts[id];
     if (!ok) { entry.reject(new ErrorType(result)); return; }
     let value;
-    try { value = decode(result); } catch (e) { entry.reject(e); return; }
+    try {
+      value = result[0] === 'p' ? apply(join, received || [], ['']) : decode(result);
+    } catch (e) { entry.reject(e); return; }
     entry.resolve(value);
   },
   enumerable: false, writable: false, configurable: false

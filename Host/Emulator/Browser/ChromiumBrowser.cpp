@@ -7,6 +7,8 @@
 #include "Browser/ChromiumProcess.hpp"
 #include "Browser/ScriptValueCoding.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -90,6 +92,46 @@ std::string DocumentOf(const std::string& url)
 std::string SettleFunction(const std::string& bridgeName)
 {
     return "function (i, o, r) { " + bridgeName + "(i, o, r); }";
+}
+
+// A part of a long string answer: "(i, p)", the call's number and the part, which the page keeps
+// until the call is settled with the tagged value ["p"] (the parts joined).
+std::string PartFunction(const std::string& bridgeName)
+{
+    return "function (i, p) { " + bridgeName + "(i, null, p); }";
+}
+
+// A string answer longer than this many UTF-16 units travels in parts of at most this length, each
+// in a message of its own, before the message that settles the call: Chromium takes many small
+// messages far faster than one large one (a 46 MB text in about a second instead of three).
+constexpr std::size_t AnswerPartUnits = std::size_t(256) << 10;
+
+// The tagged value that settles a call whose string answer went ahead in parts.
+const char* const JoinedPartsAnswer = R"(["p"])";
+
+// Runtime.callFunctionOn's params for `declaration` in the context `uniqueId` with the arguments
+// `callId`, then `more` (the texts of further protocol values): a small head and tail around the
+// last value, which is neither parsed nor copied again. Chromium evaluates in exactly that context
+// or not at all, also across renderer processes.
+ChromiumProcess::ParamsText CallParams(const std::string& declaration, const std::string& uniqueId, long long callId,
+                                       std::vector<std::string> more)
+{
+    std::string head = "{\"functionDeclaration\":" + JSONText(declaration) +
+                       ",\"uniqueContextId\":" + JSONText(uniqueId) +
+                       ",\"silent\":true,\"arguments\":[{\"value\":" + std::to_string(callId) + "}";
+    for (std::size_t i = 0; i + 1 < more.size(); ++i)
+        head += ",{\"value\":" + more[i] + "}";
+    head += ",{\"value\":";
+    ChromiumProcess::ParamsText params;
+    params.push_back(std::move(head));
+    params.push_back(std::move(more.back()));
+    params.push_back("}]}");
+    return params;
+}
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
 }  // namespace
@@ -176,13 +218,22 @@ struct ChromiumBrowser::State {
 
     void OnEvent(ChromiumProcess* source, const json& message);
     void HandleCall(const Context& caller, const std::string& payload, bool allowed);
-    void Settle(const std::string& uniqueId, long long callId, bool ok, json value);
+    // `answer`: the JSON text of the tagged result when `ok`, else of the error's text.
+    void Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer);
+    void SettleError(const std::string& uniqueId, long long callId, const std::string& error);
+    // A long string answer: its parts, then the settling message.
+    void SettleInParts(const std::string& uniqueId, long long callId, const GS::UniString& text);
+    // The session, when the caller `uniqueId` can still be answered; otherwise the reply is
+    // dropped (and counted).
+    bool Reachable(const std::string& uniqueId, Session* session);
 };
 
 void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& message)
 {
+    static const json noParams = json::object();
     const std::string method = message.value("method", std::string());
-    const json params = message.value("params", json::object());
+    const auto found = message.find("params");
+    const json& params = found != message.end() && found->is_object() ? *found : noParams;
     bool wake = false;
     if (method == "Runtime.executionContextCreated") {
         const json context = params.value("context", json::object());
@@ -257,7 +308,7 @@ void ChromiumBrowser::State::OnEvent(ChromiumProcess* source, const json& messag
         }
         std::weak_ptr<State> weak = self;
         std::string payload = params.value("payload", std::string());
-        Host::Get().GetEventLoop().Post([weak, caller, payload, allowed] {
+        Host::Get().GetEventLoop().Post([weak, caller, payload = std::move(payload), allowed] {
             if (auto state = weak.lock())
                 state->HandleCall(caller, payload, allowed);
         });
@@ -282,11 +333,11 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
             std::lock_guard<std::mutex> lock(mutex);
             ++refused;
         }
-        Settle(caller.uniqueId, call.id, false, RefusedOriginText);
+        SettleError(caller.uniqueId, call.id, RefusedOriginText);
         return;
     }
     if (!call.error.empty()) {
-        Settle(caller.uniqueId, call.id, false, call.error);
+        SettleError(caller.uniqueId, call.id, call.error);
         return;
     }
     {
@@ -295,69 +346,113 @@ void ChromiumBrowser::State::HandleCall(const Context& caller, const std::string
     }
     const long long callId = call.id;
     // Nothing the handler raises goes past this point: the page's Promise is rejected instead.
-    const InProcessBrowser::CallResult called =
+    InProcessBrowser::CallResult called =
         CallScriptFunction(objects, GS::UniString(call.objectName), GS::UniString(call.functionName), call.argument);
     if (!called.ok) {
-        Settle(caller.uniqueId, callId, false, called.error);
+        SettleError(caller.uniqueId, callId, called.error);
         return;
     }
-    json result;
+    auto single = GS::DynamicCast<DG::JSValue>(called.value);
+    if (single != nullptr && single->GetType() == DG::JSValue::STRING &&
+        single->GetString().GetLength() > AnswerPartUnits) {
+        SettleInParts(caller.uniqueId, callId, single->GetString());
+        return;
+    }
+    std::string answer;
     try {
-        result = EncodeScriptValue(called.value);
+        answer = ScriptValueText(called.value);
     } catch (const std::exception& error) {
-        Settle(caller.uniqueId, callId, false, error.what());
+        SettleError(caller.uniqueId, callId, error.what());
         return;
     }
-    Settle(caller.uniqueId, callId, true, std::move(result));
+    // The value's text is all the page gets; a large value goes now, not after the answer is sent.
+    single = nullptr;
+    called.value = DG::JSBaseRef();
+    Settle(caller.uniqueId, callId, true, std::move(answer));
 }
 
-// Main thread. `value`: the tagged result when `ok`, else the error's text.
-void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, json value)
+void ChromiumBrowser::State::SettleError(const std::string& uniqueId, long long callId, const std::string& error)
 {
-    Session session;
+    Settle(uniqueId, callId, false, JSONText(error));
+}
+
+// Main thread.
+bool ChromiumBrowser::State::Reachable(const std::string& uniqueId, Session* session)
+{
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (closed)
-            return;
-        session = {process, sessionId};
+            return false;
+        *session = {process, sessionId};
         // The caller's document is gone (navigated, destroyed, replaced): its answer goes nowhere.
         if (uniqueId.empty() || !HasContext(uniqueId)) {
             ++droppedReplies;
-            return;
+            return false;
         }
     }
-    if (!session.Usable())
+    return session->Usable();
+}
+
+// Main thread.
+void ChromiumBrowser::State::SettleInParts(const std::string& uniqueId, long long callId, const GS::UniString& text)
+{
+    Session session;
+    if (!Reachable(uniqueId, &session))
         return;
-    json arguments = json::array();
-    arguments.push_back({{"value", callId}});
-    arguments.push_back({{"value", ok}});
-    json answer = json::object();
-    answer["value"] = std::move(value);
-    arguments.push_back(std::move(answer));
-    json params = json::object();
-    params["functionDeclaration"] = SettleFunction(bridgeName);
-    params["arguments"] = std::move(arguments);
-    // Chromium evaluates in exactly this context or not at all, also across renderer processes.
-    params["uniqueContextId"] = uniqueId;
-    params["silent"] = true;
+    // Too long for one message, it would be too long in parts as well: the limit is the answer's.
+    std::size_t whole = JSONStringSize(text) + std::strlen(R"(["s",])");
+    for (const std::string& piece : CallParams(SettleFunction(bridgeName), uniqueId, callId, {"true", std::string()}))
+        whole += piece.size();
+    const std::size_t limit = session.process->GetMaxMessageBytes();
+    if (whole + ChromiumProcess::CommandFraming("Runtime.callFunctionOn", session.sessionId) > limit) {
+        SettleError(uniqueId, callId,
+                    "The answer is too large for the page (more than " + std::to_string(limit) + " bytes).");
+        return;
+    }
+    const std::u16string* wide = text.GetWide();
+    const std::size_t length = text.GetLength();
+    for (std::size_t from = 0; from < length;) {
+        std::size_t count = std::min(AnswerPartUnits, length - from);
+        // A surrogate pair stays in one part.
+        if (wide != nullptr && from + count < length && IsHighSurrogate((*wide)[from + count - 1]))
+            --count;
+        // Nobody waits for a part: should it not arrive, the settling message fails the same way.
+        session.process->SendText(
+            "Runtime.callFunctionOn",
+            CallParams(PartFunction(bridgeName), uniqueId, callId, {JSONStringText(text, from, count)}),
+            session.sessionId);
+        from += count;
+    }
+    Settle(uniqueId, callId, true, JoinedPartsAnswer);
+}
+
+// Main thread.
+void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callId, bool ok, std::string answer)
+{
+    Session session;
+    if (!Reachable(uniqueId, &session))
+        return;
+    // The page receives the answer as a protocol value, escaped once, by this text.
+    ChromiumProcess::ParamsText params =
+        CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
     std::weak_ptr<State> weak = self;
     const std::size_t limit = session.process->GetMaxMessageBytes();
-    session.process->Send("Runtime.callFunctionOn", params, session.sessionId,
-                          [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
-                              auto state = weak.lock();
-                              if (!state || reply.ok)
-                                  return;
-                              if (reply.tooLarge) {
-                                  // Never sent, and this runs at once on the settling (main) thread.
-                                  state->Settle(uniqueId, callId, false,
-                                                "The answer is too large for the page (more than " +
-                                                    std::to_string(limit) + " bytes).");
-                                  return;
-                              }
-                              // The context went away between the check and the evaluation.
-                              std::lock_guard<std::mutex> lock(state->mutex);
-                              ++state->droppedReplies;
-                          });
+    session.process->SendText("Runtime.callFunctionOn", std::move(params), session.sessionId,
+                              [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
+                                  auto state = weak.lock();
+                                  if (!state || reply.ok)
+                                      return;
+                                  if (reply.tooLarge) {
+                                      // Never sent, and this runs at once on the settling (main) thread.
+                                      state->SettleError(uniqueId, callId,
+                                                         "The answer is too large for the page (more than " +
+                                                             std::to_string(limit) + " bytes).");
+                                      return;
+                                  }
+                                  // The context went away between the check and the evaluation.
+                                  std::lock_guard<std::mutex> lock(state->mutex);
+                                  ++state->droppedReplies;
+                              });
 }
 
 ChromiumBrowser::ChromiumBrowser(std::shared_ptr<ChromiumProcess> process, std::string startError, ProcessSource source)

@@ -1,6 +1,7 @@
 // Starting, talking to and stopping one Chromium process over --remote-debugging-pipe.
 #include "Browser/ChromiumProcess.hpp"
 
+#include "Browser/ScriptValueCoding.hpp"
 #include "Emulator.hpp"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +119,14 @@ std::vector<std::string> BrowserEnvironment(const std::string& profileDir)
     }
     return environment;
 }
+
+std::string ParamsDump(const nlohmann::json& params)
+{
+    return params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A piece up to this size is joined to its neighbour; a larger one is written as it is.
+constexpr std::size_t SmallPiece = 4096;
 
 void CloseFd(int& fd)
 {
@@ -293,12 +304,56 @@ ChromiumProcess::~ChromiumProcess()
     Stop();
 }
 
-bool ChromiumProcess::Enqueue(std::string text, std::string* error, bool* tooLarge)
+namespace {
+
+// A command's text up to its params; "}" follows them.
+std::string CommandHead(int id, const std::string& method, const std::string& sessionId)
 {
-    if (text.size() > options.maxMessageBytes) {
+    std::string head = "{\"id\":" + std::to_string(id) + ",\"method\":" + JSONText(method);
+    if (!sessionId.empty())
+        head += ",\"sessionId\":" + JSONText(sessionId);
+    return head + ",\"params\":";
+}
+
+}  // namespace
+
+std::size_t ChromiumProcess::CommandFraming(const std::string& method, const std::string& sessionId)
+{
+    return CommandHead(std::numeric_limits<int>::max(), method, sessionId).size() + 1;
+}
+
+ChromiumProcess::Outgoing ChromiumProcess::Command(int id, const std::string& method, const std::string& sessionId,
+                                                   ParamsText params)
+{
+    std::string head = CommandHead(id, method, sessionId);
+    if (params.empty())
+        params.push_back("{}");
+    std::string tail = "}";
+    tail.push_back('\0');
+    Outgoing message;
+    if (params.front().size() <= SmallPiece) {
+        head += params.front();
+        params.front() = std::move(head);
+    } else {
+        params.insert(params.begin(), std::move(head));
+    }
+    if (params.back().size() <= SmallPiece)
+        params.back() += tail;
+    else
+        params.push_back(std::move(tail));
+    for (const std::string& piece : params)
+        message.size += piece.size();
+    message.pieces = std::move(params);
+    return message;
+}
+
+bool ChromiumProcess::Enqueue(Outgoing message, std::string* error, bool* tooLarge)
+{
+    // The limit is on the message's text; its terminating NUL is not counted.
+    if (message.size - 1 > options.maxMessageBytes) {
         if (tooLarge)
             *tooLarge = true;
-        *error = "the message to the browser is too large (" + std::to_string(text.size()) + " bytes, at most " +
+        *error = "the message to the browser is too large (" + std::to_string(message.size - 1) + " bytes, at most " +
                  std::to_string(options.maxMessageBytes) + ")";
         return false;
     }
@@ -308,11 +363,27 @@ bool ChromiumProcess::Enqueue(std::string text, std::string* error, bool* tooLar
             *error = "the browser is not running";
             return false;
         }
-        text.push_back('\0');
-        queuedBytes += text.size();
-        outgoing.push_back(std::move(text));
+        queuedBytes += message.size;
+        if (writing || !outgoing.empty()) {
+            outgoing.push_back(std::move(message));
+            queued.notify_one();
+            return true;
+        }
+        writing = true;
     }
-    queued.notify_one();
+    // Nothing is before it: this thread writes what the pipe takes now.
+    const Written written = WriteSome(message);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    writing = false;
+    if (written == Written::Whole)
+        queuedBytes -= message.size;
+    else if (written == Written::Failed)
+        DropWritesLocked();
+    else if (!writerStopping)
+        outgoing.push_front(std::move(message));
+    // The writer thread takes the rest, or stops; Stop may be waiting for this write to end.
+    if (!outgoing.empty() || writerStopping)
+        queued.notify_all();
     return true;
 }
 
@@ -322,49 +393,93 @@ std::size_t ChromiumProcess::GetQueuedBytes() const
     return queuedBytes;
 }
 
+ChromiumProcess::Written ChromiumProcess::WriteSome(Outgoing& message)
+{
+    for (;;) {
+        while (message.piece < message.pieces.size() && message.offset == message.pieces[message.piece].size()) {
+            ++message.piece;
+            message.offset = 0;
+        }
+        if (message.piece == message.pieces.size())
+            return Written::Whole;
+        iovec vectors[8];
+        int count = 0;
+        for (std::size_t i = message.piece; i < message.pieces.size() && count < 8; ++i) {
+            std::string& piece = message.pieces[i];
+            const std::size_t skip = i == message.piece ? message.offset : 0;
+            vectors[count++] = {piece.data() + skip, piece.size() - skip};
+        }
+        const ssize_t written = writev(toBrowser, vectors, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Written::PipeFull : Written::Failed;
+        }
+        for (std::size_t left = std::size_t(written); left > 0;) {
+            const std::size_t rest = message.pieces[message.piece].size() - message.offset;
+            if (left < rest) {
+                message.offset += left;
+                break;
+            }
+            left -= rest;
+            ++message.piece;
+            message.offset = 0;
+        }
+    }
+}
+
+void ChromiumProcess::DropWritesLocked()
+{
+    // The browser closed its end: the reader sees it go and fails what waits.
+    outgoing.clear();
+    queuedBytes = 0;
+    writerStopping = true;
+}
+
 void ChromiumProcess::WriteLoop()
 {
     for (;;) {
-        std::string message;
+        Outgoing message;
         {
             std::unique_lock<std::mutex> lock(queueMutex);
-            queued.wait(lock, [this] { return writerStopping || !outgoing.empty(); });
+            queued.wait(lock, [this] { return writerStopping || (!writing && !outgoing.empty()); });
             if (writerStopping)
                 return;
             message = std::move(outgoing.front());
             outgoing.pop_front();
+            writing = true;
         }
-        std::size_t written = 0;
         bool failed = false;
-        while (written < message.size() && !failed) {
-            const ssize_t count = write(toBrowser, message.data() + written, message.size() - written);
-            if (count >= 0) {
-                written += std::size_t(count);
-                continue;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                failed = true;
+        bool stopped = false;
+        for (;;) {
+            const Written written = WriteSome(message);
+            if (written != Written::PipeFull) {
+                failed = written == Written::Failed;
                 break;
             }
             // The pipe is full: wait until the browser reads, or until Stop.
             pollfd fds[2] = {{toBrowser, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) {
                 failed = true;
-            else if (fds[1].revents != 0)
-                return;
-            else if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                break;
+            }
+            if (fds[1].revents != 0) {
+                stopped = true;
+                break;
+            }
+            if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
                 failed = true;
+                break;
+            }
         }
         std::lock_guard<std::mutex> lock(queueMutex);
-        queuedBytes -= message.size();
-        if (failed) {
-            // The browser closed its end: the reader sees it go and fails what waits.
-            for (const std::string& dropped : outgoing)
-                queuedBytes -= dropped.size();
-            outgoing.clear();
-            writerStopping = true;
+        writing = false;
+        if (failed)
+            DropWritesLocked();
+        else if (!stopped)
+            queuedBytes -= message.size;
+        if (failed || stopped || writerStopping) {
+            queued.notify_all();
             return;
         }
     }
@@ -373,41 +488,43 @@ void ChromiumProcess::WriteLoop()
 void ChromiumProcess::Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
                            ReplyHandler onReply)
 {
-    nlohmann::json message = {{"method", method}, {"params", params}};
-    if (!sessionId.empty())
-        message["sessionId"] = sessionId;
+    SendText(method, {ParamsDump(params)}, sessionId, std::move(onReply));
+}
+
+void ChromiumProcess::SendText(const std::string& method, ParamsText params, const std::string& sessionId,
+                               ReplyHandler onReply)
+{
+    const bool wantsReply = bool(onReply);
+    std::shared_ptr<Pending> entry;
     int id = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         id = nextId++;
-        if (onReply && alive) {
-            auto entry = std::make_shared<Pending>();
+        if (wantsReply && alive) {
+            entry = std::make_shared<Pending>();
             entry->sessionId = sessionId;
             entry->handler = std::move(onReply);
             pending[id] = entry;
         }
     }
-    message["id"] = id;
     std::string error = "the browser is not running";
     bool tooLarge = false;
-    if (!alive || !Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge)) {
-        std::shared_ptr<Pending> entry;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            auto found = pending.find(id);
-            if (found != pending.end()) {
-                entry = found->second;
-                pending.erase(found);
-            }
-        }
-        Reply failed;
-        failed.error = error;
-        failed.tooLarge = tooLarge;
-        if (entry && entry->handler)
-            entry->handler(failed);
-        else if (onReply)
-            onReply(failed);
+    if (alive && Enqueue(Command(id, method, sessionId, std::move(params)), &error, &tooLarge))
+        return;
+    // Never sent: the reply's handler hears of it now, on this thread, unless the browser's end
+    // has failed it meanwhile.
+    Reply failed;
+    failed.error = error;
+    failed.tooLarge = tooLarge;
+    bool registered = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        registered = pending.erase(id) > 0;
     }
+    if (registered)
+        entry->handler(failed);
+    else if (!entry && wantsReply)
+        onReply(failed);
 }
 
 ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nlohmann::json& params,
@@ -416,9 +533,6 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
 {
     if (timeout.count() <= 0)
         timeout = options.commandTimeout;
-    nlohmann::json message = {{"method", method}, {"params", params}};
-    if (!sessionId.empty())
-        message["sessionId"] = sessionId;
     auto entry = std::make_shared<Pending>();
     int id = 0;
     {
@@ -431,13 +545,11 @@ ChromiumProcess::Reply ChromiumProcess::Call(const std::string& method, const nl
         entry->sessionId = sessionId;
         pending[id] = entry;
     }
-    message["id"] = id;
     std::string error;
     bool tooLarge = false;
     // A refusal for any other reason than size means the writer has stopped: the browser is going,
     // and its end fails the waiting call with how it ended.
-    if (!Enqueue(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error, &tooLarge) &&
-        tooLarge) {
+    if (!Enqueue(Command(id, method, sessionId, {ParamsDump(params)}), &error, &tooLarge) && tooLarge) {
         std::lock_guard<std::mutex> lock(mutex);
         pending.erase(id);
         entry->reply.error = error;
@@ -556,7 +668,7 @@ void ChromiumProcess::ReadLoop()
         buffer.append(chunk, std::size_t(got));
         std::size_t from = 0;
         for (std::size_t nul = buffer.find('\0', start); nul != std::string::npos; nul = buffer.find('\0', from)) {
-            Dispatch(buffer.substr(from, nul - from));
+            Dispatch(buffer.data() + from, nul - from);
             from = nul + 1;
         }
         buffer.erase(0, from);
@@ -564,9 +676,9 @@ void ChromiumProcess::ReadLoop()
     Died(reason);
 }
 
-void ChromiumProcess::Dispatch(const std::string& text)
+void ChromiumProcess::Dispatch(const char* text, std::size_t size)
 {
-    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json message = nlohmann::json::parse(text, text + size, nullptr, false);
     if (message.is_discarded() || !message.is_object())
         return;
     if (message.contains("id") && message["id"].is_number_integer()) {
@@ -587,8 +699,15 @@ void ChromiumProcess::Dispatch(const std::string& text)
             }
             entry->done = true;
         }
-        if (entry->handler)
+        if (entry->handler) {
+            // Nobody waits for a reply that has a handler: the host's main thread is not woken.
             entry->handler(entry->reply);
+            {
+                std::lock_guard<std::mutex> lock(waitMutex);
+            }
+            changed.notify_all();
+            return;
+        }
         WakeWaiters();
         return;
     }
@@ -717,6 +836,11 @@ void ChromiumProcess::Stop()
     queued.notify_all();
     if (writer.joinable())
         writer.join();
+    {
+        // A sending thread's own write never waits, so it ends soon.
+        std::unique_lock<std::mutex> lock(queueMutex);
+        queued.wait(lock, [this] { return !writing; });
+    }
     if (reader.joinable())
         reader.join();
     CloseFd(toBrowser);

@@ -15,15 +15,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <sys/types.h>
 
 namespace Emulator {
 
-// Commands may be sent from any thread and never block the sender: messages wait in a queue that a
-// writer thread of its own writes whole, in order, to the browser's pipe, so a browser that stops
-// reading stalls only that thread. The reader thread completes waiting commands and hands events
-// to the listeners; listeners run on the reader thread and must never block (least of all on the
-// main thread).
+// Commands may be sent from any thread and never block the sender: a message that finds nothing
+// before it is written at once by the sending thread, as far as the pipe takes it without waiting
+// (which saves a hand-over to another thread on every call); what the pipe does not take, and
+// every message behind it, waits in a queue that a writer thread of its own writes whole, in
+// order, so a browser that stops reading stalls only that thread. The reader thread completes
+// waiting commands and hands events to the listeners; listeners run on the reader thread and must
+// never block (least of all on the main thread).
 class ChromiumProcess {
 public:
     struct Reply {
@@ -34,6 +37,9 @@ public:
     };
     using Listener = std::function<void(const nlohmann::json& message)>;
     using ReplyHandler = std::function<void(const Reply& reply)>;
+    // The JSON text of a command's params object in pieces, which are written one after the other
+    // and never joined: a large value in it is written once by its maker and not copied again.
+    using ParamsText = std::vector<std::string>;
 
     // Starts the browser and waits for its first answer (Browser.getVersion). Null and *error
     // when it does not start or does not answer in time.
@@ -47,11 +53,18 @@ public:
     // with a failed reply when the browser is gone or the message is too large).
     void Send(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
               ReplyHandler onReply = ReplyHandler());
+    // The same with the params already written as text.
+    void SendText(const std::string& method, ParamsText params, const std::string& sessionId = std::string(),
+                  ReplyHandler onReply = ReplyHandler());
     // Any thread: sends and waits for the reply, at most `timeout` (the options' command time-out
     // when zero). With `pumpMainLoop`, on the host's main thread the host's event loop runs while
     // it waits, so that page calls into the host can complete meanwhile.
     Reply Call(const std::string& method, const nlohmann::json& params, const std::string& sessionId = std::string(),
                std::chrono::milliseconds timeout = std::chrono::milliseconds(0), bool pumpMainLoop = false);
+
+    // At most the bytes a command adds around the text of its params (the limit of a message
+    // counts them too).
+    static std::size_t CommandFraming(const std::string& method, const std::string& sessionId);
 
     // Events whose "sessionId" is `sessionId` ("" for the browser's own). Answers an id for
     // RemoveListener.
@@ -82,12 +95,28 @@ public:
 
 private:
     explicit ChromiumProcess(const ChromiumOptions& options);
+    // One message on its way to the browser, and how much of it has been written.
+    struct Outgoing {
+        std::vector<std::string> pieces;  // its text in order; the last piece ends with the NUL
+        std::size_t size = 0;             // of all pieces
+        std::size_t piece = 0;            // the first piece not yet written whole
+        std::size_t offset = 0;           // bytes of that piece already written
+    };
+    enum class Written { Whole, PipeFull, Failed };
+
     bool Launch(std::string* error);
     void ReadLoop();
     void WriteLoop();
-    // Queues one message; false when the browser is gone or the message is too large (*error).
-    bool Enqueue(std::string text, std::string* error, bool* tooLarge = nullptr);
-    void Dispatch(const std::string& text);
+    // The command `id` with its params, ready to be queued.
+    static Outgoing Command(int id, const std::string& method, const std::string& sessionId, ParamsText params);
+    // Writes one message or sends it to the queue; false when the browser is gone or the message is
+    // too large (*error).
+    bool Enqueue(Outgoing message, std::string* error, bool* tooLarge = nullptr);
+    // Writes what the pipe takes now, never waiting.
+    Written WriteSome(Outgoing& message);
+    // Under queueMutex: the pipe is broken; nothing more is written.
+    void DropWritesLocked();
+    void Dispatch(const char* text, std::size_t size);
     void Died(const std::string& reason);
     bool Reap(std::chrono::milliseconds timeout);
     std::string ReadLogTail() const;
@@ -114,9 +143,10 @@ private:
 
     // The writer's queue: whole messages, each with its terminating NUL.
     mutable std::mutex queueMutex;
-    std::condition_variable queued;
-    std::deque<std::string> outgoing;
-    std::size_t queuedBytes = 0;
+    std::condition_variable queued;  // the queue has work, or writing stopped; also the end of a write
+    std::deque<Outgoing> outgoing;
+    std::size_t queuedBytes = 0;  // of messages not yet written whole
+    bool writing = false;         // a thread is writing a message now; the next waits for it
     bool writerStopping = false;
     // Taken first by waiters and alone by wakers, so that a waiter's condition may take any lock.
     std::mutex waitMutex;

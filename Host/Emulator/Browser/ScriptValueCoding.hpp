@@ -14,6 +14,16 @@
 namespace Emulator {
 
 nlohmann::json EncodeScriptValue(const DG::JSBaseRef& value);
+// The same value as the JSON text of its tagged form (exactly EncodeScriptValue(value).dump()),
+// written at once into a text of its final size: a large string is escaped once and copied once,
+// with no tree built on the way. Raises std::runtime_error for a value nested too deeply.
+std::string ScriptValueText(const DG::JSBaseRef& value);
+// `count` units of a text from unit `from` on as a JSON string, escaped as the tagged form's strings
+// are; the whole text by default. A part should not split a surrogate pair (each half would become
+// U+FFFD).
+std::string JSONStringText(const GS::UniString& text, std::size_t from = 0, std::size_t count = std::string::npos);
+// The length of JSONStringText(text), counted without writing it.
+std::size_t JSONStringSize(const GS::UniString& text);
 // Raises std::runtime_error for a malformed value.
 DG::JSBaseRef DecodeScriptValue(const nlohmann::json& value);
 
@@ -29,6 +39,9 @@ struct PageCall {
 // False when `payload` is no call at all (nobody waits for an answer). True with `call->id` set
 // and either the rest of the call or `call->error`.
 bool DecodePageCall(const std::string& payload, PageCall* call);
+
+// A UTF-8 text as a JSON string, as the protocol's messages carry it (method names, ids, errors).
+std::string JSONText(const std::string& utf8);
 
 // A JavaScript string literal (double quotes, ASCII only) holding `text`.
 std::string JSStringLiteral(const std::string& text);

@@ -8,6 +8,8 @@
 #include "Palette/MainThread.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
 
+#include <utility>
+
 GS::UniString DornavelPalette::SaveIfcModel(const GS::UniString& fileName, bool visibleOnly)
 {
     const IO::Location target = TemporaryIfcFile(fileName);
@@ -84,7 +86,8 @@ GS::UniString DornavelPalette::ReadIfcFile(const IO::Location& location)
     file.Close();
     if (!read)
         return GS::UniString();
-    return GS::UniString(bytes, GS::CC_Default);
+    // The bytes become the text itself where the host can take them over (an IFC file is ASCII).
+    return GS::UniString(std::move(bytes), GS::CC_Default);
 }
 
 GS::UniString DornavelPalette::GetProjectName()

@@ -101,6 +101,30 @@ TEST_F(ChromiumLimits, AFiftyMegabyteAnswerArrivesWhole)
     EXPECT_EQ(json::parse(answer.value), json::array({50000000, true}));
 }
 
+TEST_F(ChromiumLimits, ALongTextArrivesExactlyAlsoWhereItIsCutIntoParts)
+{
+    auto page = Open();
+    // Texts of a few hundred thousand units go to the page in parts: a surrogate pair that would
+    // straddle the end of a part, escapes, and text beyond ASCII come back as they went, and so do
+    // the values that follow and the ASCII texts of the same length.
+    const char* const texts[] = {
+        "'a'.repeat((1 << 18) - 1) + '\\u{1F600}' + '\"\\\\\\n\\u0001'.repeat(70000) + '\\u00e9'.repeat(300000) + "
+        "'\\u{1F601}'",
+        "'a' + '\\u{1F600}'.repeat(1 << 18)",
+        "'x'.repeat(1 << 18)",
+        "'x'.repeat((1 << 18) + 1)",
+        "'\\u00fc'.repeat((1 << 19) + 3)",
+    };
+    for (const char* text : texts) {
+        const std::string expression =
+            "(() => { const s = " + std::string(text) + "; return Probe.Echo(s).then(v => [v === s, v.length]); })()";
+        const json answer = Eval(*page, expression);
+        ASSERT_TRUE(answer.is_array()) << text << ": " << answer;
+        EXPECT_EQ(answer[0], true) << text << ": " << answer;
+        EXPECT_EQ(Eval(*page, "Probe.Echo([1, 'after']).then(v => v[1])"), json("after")) << text;
+    }
+}
+
 TEST_F(ChromiumLimits, AnAnswerTooLargeForThePageRejectsItsPromise)
 {
     Emulator::ChromiumOptions options = ChromiumTesting::TestOptions();

@@ -144,4 +144,60 @@ TEST(UniString, CaseChangeTouchesAsciiLetters)
     EXPECT_EQ(text.ToLowerCase(), GS::UniString("ab1-\xC3\xBC"));
 }
 
+// ASCII texts are held one byte per unit and all others as UTF-16: every operation must give the
+// same answer whichever forms meet, and a text that becomes ASCII equals, orders and hashes like
+// the same text made ASCII from the start.
+TEST(UniString, TextsOfBothFormsBehaveAsTheirUnits)
+{
+    const GS::UniString ascii("Wall 12");
+    const GS::UniString umlaut("Wand \xC3\xBC");  // "Wand ü"
+    EXPECT_EQ(ascii + umlaut, GS::UniString("Wall 12Wand \xC3\xBC"));
+    EXPECT_EQ((ascii + umlaut).GetLength(), 13u);
+    EXPECT_EQ(umlaut + ascii, GS::UniString(u"Wand \u00FCWall 12"));
+    EXPECT_EQ(umlaut.FindFirst("nd"), 2u) << "an ASCII text inside a wide one";
+    EXPECT_EQ(ascii.FindFirst("\xC3\xBC"), MaxUIndex) << "a wide text is never inside an ASCII one";
+    EXPECT_EQ((umlaut + umlaut).FindLast(GS::UniString(u"d \u00FC")), 9u);
+    EXPECT_TRUE(umlaut.BeginsWith("Wa"));
+    EXPECT_FALSE(ascii.EndsWith(GS::UniString(u"2\u00FC")));
+    EXPECT_TRUE((ascii + umlaut).EndsWith(umlaut));
+    EXPECT_EQ(umlaut[5], u'\u00FC');
+    EXPECT_EQ(ascii[0], u'W');
+
+    // Made ASCII by a substring or a replacement: the same text as the ASCII one, in a hash table too.
+    const GS::UniString cut = (ascii + umlaut).GetPrefix(7);
+    GS::UniString replaced("Wall 1\xC3\xBC");
+    EXPECT_EQ(replaced.ReplaceAll(GS::UniString(u"\u00FC"), "2"), 1u);
+    for (const GS::UniString& made : {cut, replaced}) {
+        EXPECT_EQ(made, ascii);
+        EXPECT_EQ(made.GetHashValue(), ascii.GetHashValue());
+        EXPECT_NE(made.GetAscii(), nullptr);
+    }
+    GS::UniStringHashTable<int> table;
+    table.Put(ascii, 1);
+    EXPECT_TRUE(table.ContainsKey(cut));
+    EXPECT_EQ(GS::UniString(u"Wall 12").GetHashValue(), std::hash<std::u16string>()(u"Wall 12"));
+    EXPECT_EQ(GS::UniString(std::u16string(256, u'x')).ToUtf8(), std::string(256, 'x'));
+    EXPECT_EQ(GS::UniString(std::string(300, 'y')).GetHashValue(),
+              std::hash<std::u16string>()(std::u16string(300, u'y')));
+
+    // Ordered by units: "z" (0x7A) before "ü" (0xFC), a prefix before its longer text.
+    EXPECT_TRUE(GS::UniString("z") < GS::UniString(u"\u00FC"));
+    EXPECT_FALSE(GS::UniString(u"\u00FC") < GS::UniString("zz"));
+    EXPECT_TRUE(GS::UniString("Wand") < umlaut);
+    EXPECT_TRUE(GS::UniString(u"Wand \u00FB") < umlaut);
+}
+
+TEST(UniString, AnAsciiTextIsTakenOverWithoutACopy)
+{
+    std::string bytes(100000, 'a');
+    const char* buffer = bytes.data();
+    const GS::UniString text(std::move(bytes), GS::CC_Default);
+    ASSERT_NE(text.GetAscii(), nullptr);
+    EXPECT_EQ(text.GetAscii()->data(), buffer);
+    EXPECT_EQ(text.GetLength(), 100000u);
+    // Bytes beyond ASCII are decoded as from any other text.
+    std::string umlauts(10, '\xC3');
+    EXPECT_EQ(GS::UniString(std::move(umlauts)).ToUtf16(), std::u16string(10, u'\uFFFD'));
+}
+
 }  // namespace
