@@ -5,6 +5,7 @@
 
 #include "ModelExchange/ModelExchangeConstants.hpp"
 #include "ModelExchange/TemporaryIfcFile.hpp"
+#include "Palette/FileReplacement.hpp"
 #include "Palette/MainThread.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
 
@@ -67,24 +68,8 @@ GS::UniString DornavelPalette::ExportIfcFile(const GS::UniString& fileName)
 
 GS::UniString DornavelPalette::ReadIfcFile(const IO::Location& location)
 {
-    IO::File file(location);
-    if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError)
-        return GS::UniString();
     std::string bytes;
-    UInt64 length = 0;
-    bool read = file.GetDataLength(&length) == NoError && length <= UInt64(MaxUIndex);
-    if (read) {
-        try {
-            bytes.resize(std::size_t(length));
-        } catch (const std::bad_alloc&) {
-            read = false;
-        }
-    }
-    USize got = 0;
-    if (read && length > 0)
-        read = file.ReadBin(bytes.data(), USize(length), &got) == NoError && got == length;
-    file.Close();
-    if (!read)
+    if (!ReadFileContent(location, &bytes))
         return GS::UniString();
     // The bytes become the text itself where the host can take them over (an IFC file is ASCII).
     return GS::UniString(std::move(bytes), GS::CC_Default);

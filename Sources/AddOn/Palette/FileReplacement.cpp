@@ -2,6 +2,7 @@
 #include "FileReplacement.hpp"
 
 #include <limits>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -136,7 +137,12 @@ bool ReadFileContent(const IO::Location& location, std::string* content)
     if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError ||
         file.GetDataLength(&length) != NoError || length > std::numeric_limits<USize>::max())
         return false;
-    std::string bytes(std::size_t(length), '\0');
+    std::string bytes;
+    try {
+        bytes.resize(std::size_t(length));
+    } catch (const std::bad_alloc&) {
+        return false;  // a file larger than the memory the host can give
+    }
     USize read = 0;
     if (file.ReadBin(bytes.data(), USize(length), &read) != NoError || read != length)
         return false;
