@@ -151,7 +151,6 @@
   // Handlers that show a job's bar in a place of their own (a published document's row) answer
   // true; the others go to the panel their kind belongs to.
   var progressHandlers = [];
-  var jobs = {};
 
   function panelForKind(kind) {
     if (/publish/i.test(kind)) return "publishing";
@@ -194,8 +193,6 @@
     name = String(name);
     done = Number(done);
     total = Number(total);
-    var job = { kind: kind, name: name, done: done, total: total };
-    jobs[kind + "\u0000" + name] = job;
     for (var i = 0; i < progressHandlers.length; ++i) {
       if (progressHandlers[i](kind, name, done, total)) return;
     }
@@ -358,8 +355,7 @@
     showPanel: showPanel,
     reveal: reveal,
     progressHandlers: progressHandlers,
-    renderBar: renderBar,
-    jobs: jobs
+    renderBar: renderBar
   };
 
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);

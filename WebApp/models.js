@@ -74,15 +74,15 @@
                       "service did not take it (the add-on does not say which).");
         return { ok: false, document: null };
       }
-      var document = firstDocument(result.documents);
-      if (!document) {
+      var uploaded = firstDocument(result.documents);
+      if (!uploaded) {
         app.setStatus("export-status", "error", "The upload ended, but the service's answer names no document: " +
                       result.documents);
         return { ok: false, document: null };
       }
-      app.setStatus("export-status", "ok", "Uploaded " + document.name + " (" + app.bytes(document.size) +
-                    ") as document " + document.id + " into folder \"" + document.folderId + "\".");
-      return { ok: true, document: document };
+      app.setStatus("export-status", "ok", "Uploaded " + uploaded.name + " (" + app.bytes(uploaded.size) +
+                    ") as document " + uploaded.id + " into folder \"" + uploaded.folderId + "\".");
+      return { ok: true, document: uploaded };
     }, function (error) {
       app.setStatus("export-status", "error", "The export failed: " + app.reason(error));
       return { ok: false, document: null };

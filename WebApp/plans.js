@@ -79,21 +79,21 @@
                     "reached, or this plan was uploaded already (the add-on does not say which).");
       return;
     }
-    var document = null;
+    var answer = null;
     try {
-      document = JSON.parse(result.documents)[0] || null;
+      answer = JSON.parse(result.documents)[0] || null;
     } catch (ignored) {
-      document = null;
+      answer = null;
     }
-    if (!document) {
+    if (!answer) {
       app.setStatus("plans-status", "error", "The upload ended, but the service's answer names no document: " +
                     result.documents);
       return;
     }
-    uploaded.push({ name: document.name, type: typeName(type), id: document.id, size: document.size,
-                    folderId: document.folderId });
+    uploaded.push({ name: answer.name, type: typeName(type), id: answer.id, size: answer.size,
+                    folderId: answer.folderId });
     render();
-    app.setStatus("plans-status", "ok", "Uploaded " + document.name + " as document " + document.id + ".");
+    app.setStatus("plans-status", "ok", "Uploaded " + answer.name + " as document " + answer.id + ".");
   }
 
   function render() {

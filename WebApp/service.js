@@ -8,7 +8,6 @@
 
   var app = window.DornavelApp;
   var access = { token: "", projectId: "" };
-  var accessListeners = [];
 
   function $(id) {
     return document.getElementById(id);
@@ -32,15 +31,10 @@
     if ($("access-project") && document.activeElement !== $("access-project")) $("access-project").value = access.projectId;
   }
 
-  function changed() {
-    showAccess();
-    accessListeners.forEach(function (listener) { listener(); });
-  }
-
   function setAccess(token, projectId) {
     access.token = String(token);
     access.projectId = String(projectId);
-    changed();
+    showAccess();
     return true;
   }
 
@@ -54,7 +48,7 @@
       token.value = "";
     }
     if (project) access.projectId = project.value.trim();
-    if (access.token + "\u0000" + access.projectId !== before) changed();
+    if (access.token + "\u0000" + access.projectId !== before) showAccess();
   }
 
   function getAccess() {
@@ -175,7 +169,6 @@
     // The access data as the page holds them now (a token just typed is taken first).
     getAccess: getAccess,
     hasToken: function () { return getAccess().token !== ""; },
-    onAccess: function (listener) { accessListeners.push(listener); },
     request: request,
     listResources: listResources,
     pictureURL: pictureURL,

@@ -146,7 +146,8 @@ function ifcSummary(productsFile) {
     lines.push('');
     lines.push('A few of them:');
     for (const product of elements.slice(0, 5)) {
-        const box = product.box ? ', box ' + product.box.map((value) => value.toFixed(2)).join(' ') : '';
+        // Rounding never shows a "-0.00".
+        const box = product.box ? ', box ' + product.box.map((value) => (Math.abs(value) < 0.005 ? 0 : value).toFixed(2)).join(' ') : '';
         lines.push('  ' + product.globalId + '  ' + product.type + ' "' + (product.name || '') + '"' + box);
     }
     lines.push('');

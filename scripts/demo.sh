@@ -56,9 +56,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/dornavel-demo-XXXXXX")
 service_pid=""
 web_pid=""
 cleanup() {
+    local status=$?
     [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
     [[ -n $web_pid ]] && kill "$web_pid" 2>/dev/null && wait "$web_pid" 2>/dev/null
     rm -rf "$work"
+    # A failed run still shows what it did, up to the failure.
+    if [[ $status -ne 0 && -s ${story:-} ]] && node "$root/scripts/demo-story.js" index "$story" "$out" 2>/dev/null; then
+        echo "demo: failed; what it did up to then: $out/index.html" >&2
+    fi
 }
 trap cleanup EXIT
 
