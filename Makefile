@@ -3,8 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
+# make demo: the palette browser's size, and HEADED=1 for a window where a display exists.
+DEMO_SIZE ?= 400x700
+HEADED ?=
 
-.PHONY: setup configure build test demo bench fuzz format format-check sanitize-address sanitize-thread clean
+.PHONY: setup configure build test demo pictures bench fuzz format format-check sanitize-address sanitize-thread clean
 
 setup:
 	@bash scripts/setup.sh
@@ -18,8 +21,13 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
+# Everything the demo made stays in demo-output/ (index.html shows it), emptied at each run.
 demo: build
-	@bash scripts/demo.sh $(BUILD)
+	@DEMO_SIZE="$(DEMO_SIZE)" HEADED="$(HEADED)" bash scripts/demo.sh $(BUILD)
+
+# The README's pictures of the page, a plan and the demo's index page, made by the demo.
+pictures: build
+	@bash scripts/pictures.sh $(BUILD)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
@@ -45,4 +53,4 @@ format-check: setup
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 clean:
-	@rm -rf build build-asan build-tsan build*.configure.log
+	@rm -rf build build-asan build-tsan build*.configure.log demo-output

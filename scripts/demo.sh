@@ -1,34 +1,86 @@
 #!/usr/bin/env bash
-# Drives the emulated host with the add-on on the sample project: opens and closes the palette
-# with the menu command and shows what the host reports after each step; then, with the reference
-# web app in a headless Chromium and the service stand-in on loopback, the page takes a snapshot
-# of the 3D view, receives "InsertViewpoint()" and captures a viewpoint carrying the picture's id,
-# keeps an export history, and publishes: it lists the publisher sets, has the host prepare three
-# views of the sample project (one the publisher fails on, reported in the host's dialog, which the
-# user's answer closes), uploads the prepared ones, receives "CompleteExportPublish()" with their ids
-# and keeps the publish history; it reads the property mapping file (the user's choice answered in
-# advance), exports the project with the mapping as IFC and uploads it, then imports two models
-# seeded in the service and has the host merge them into its project; then it has the host save
-# the floor plan as a PDF plan, which it uploads under a name of its own and whose upload answer
-# it reads after "CompleteExportPlan()"; last, the same pages from another origin are refused and
-# hear no call-back.
-# Usage: scripts/demo.sh BUILD_DIR
+# The demo: the add-on in the emulated host on the sample project, first on the console alone (the
+# palette opened and closed by its menu command), then with the reference web app in Chromium at a
+# palette's size against the service stand-in on loopback, used as a person would: the access
+# token typed once; snapshots of the 3D view that become viewpoints with their pictures, one of
+# them restored; three views published (one the host's publisher fails on) with a status for each
+# document, and a run the service refuses shown as failed; the project exported as IFC with the
+# property mapping, uploaded, and read back by web-ifc; the floor plan as PNG, JPEG and PDF plans;
+# two of the service's models imported and merged; a plan refused with the 3D window in front.
+# Last, the page follows the host's selection, and the same page from another origin is refused.
+#
+# Everything it makes stays in the output folder (default: demo-output/ at the repository root,
+# emptied at the start): a screenshot of the page after each step, the snapshot as the service
+# stored it, the plans, the published documents rendered, a summary of the exported IFC, the logs,
+# and index.html, which shows the steps in order. Its path is the last line printed.
+#
+# Usage: scripts/demo.sh BUILD_DIR [OUTPUT_DIR]
+#   DEMO_SIZE=WIDTHxHEIGHT  the palette browser's size (default 400x700)
+#   HEADED=1                Chromium in a window, where a display exists
 set -euo pipefail
 
-build=${1:?usage: scripts/demo.sh BUILD_DIR}
+build=${1:?usage: scripts/demo.sh BUILD_DIR [OUTPUT_DIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
+out=${2:-$root/demo-output}
+size=${DEMO_SIZE:-400x700}
 host="$build/bin/dornavel-host"
 service="$build/bin/dornavel-service"
 [[ -x $host ]] || { echo "demo: $host is not built" >&2; exit 1; }
 [[ -x $service ]] || { echo "demo: $service is not built" >&2; exit 1; }
+[[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "demo: DEMO_SIZE must read WIDTHxHEIGHT, not \"$size\"" >&2; exit 1; }
+command -v node >/dev/null || { echo "demo: node is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+
+# The output folder is emptied only when it is ours (it holds the demo's mark) or empty, so a
+# mistyped path never loses anything.
+marker=.dornavel-demo-output
+if [[ -d $out && -n $(ls -A "$out") && ! -f $out/$marker ]]; then
+    echo "demo: $out holds files the demo did not make; give an empty or new folder" >&2
+    exit 1
+fi
+mkdir -p "$out"
+find "$out" -mindepth 1 -delete
+touch "$out/$marker"
+mkdir -p "$out/logs"
+out=$(cd "$out" && pwd)
+
+browser_options=(--browser chromium --browser-size "$size")
+if [[ ${HEADED:-} == 1 ]]; then
+    if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+        browser_options+=(--headed)
+    else
+        echo "demo: HEADED=1, but there is no display (DISPLAY, WAYLAND_DISPLAY): Chromium runs headless"
+    fi
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dornavel-demo-XXXXXX")
 service_pid=""
+web_pid=""
 cleanup() {
+    local status=$?
     [[ -n $service_pid ]] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+    [[ -n $web_pid ]] && kill "$web_pid" 2>/dev/null && wait "$web_pid" 2>/dev/null
     rm -rf "$work"
+    # A failed run still shows what it did, up to the failure.
+    if [[ $status -ne 0 && -s ${story:-} ]] && node "$root/scripts/demo-story.js" index "$story" "$out" 2>/dev/null; then
+        echo "demo: failed; what it did up to then: $out/index.html" >&2
+    fi
 }
 trap cleanup EXIT
+
+# ---- the story: one record a line, which scripts/demo-story.js turns into index.html
+story="$out/logs/story.txt"
+: >"$story"
+record() { local IFS=$'\t'; printf '%s\n' "$*" >>"$story"; }
+say() {
+    printf '%s\n' "$1"
+    record console "$1"
+}
+step() {
+    echo
+    echo "== $1"
+    record step "$1" "${2:-}"
+}
+picture_count=0
 
 # One member of a flat JSON object text, e.g. member '"visible"' of the palette object.
 member() { sed -n "s/.*$1:\([^,}]*\).*/\1/p" <<<"$2"; }
@@ -36,54 +88,145 @@ member() { sed -n "s/.*$1:\([^,}]*\).*/\1/p" <<<"$2"; }
 describe() {
     local command=$1 answer=$2
     if [[ $answer != '{"ok":true'* ]]; then
-        echo "    failed: $answer"
+        say "    failed: $answer"
         return 1
     fi
     case $command in
     state)
-        local palette center
+        local palette
         palette=$(sed -n 's/.*"palette":{\([^}]*\)}.*/\1/p' <<<"$answer")
-        center=$(sed -n 's/.*"center":\(\[[^]]*\]\|null\).*/\1/p' <<<"$answer")
-        echo "    palette exists: $(member '"exists"' "$palette")"
-        echo "    palette visible: $(member '"visible"' "$palette")"
-        echo "    menu item checked: $(member '"menuChecked"' "$palette")"
-        echo "    model centre: $center"
-        echo "    front window: $(member '"frontWindow"' "$answer" | tr -d '"')"
-        echo "    pages loaded: $(sed -n 's/.*"loadedURLs":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
-        echo "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
-        echo "    host calls refused for their thread: $(sed -n 's/.*"threadViolations":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
-        echo "    project: $(sed -n 's/.*"project":{"name":\("[^"]*"\).*/\1/p' <<<"$answer"), $(member '"elementCount"' "$answer") elements: $(grep -o '"id":"[^"]\+"' <<<"$answer" | sed 's/"id":"\([^"]*\)"/\1/' | paste -sd ' ' -) and $(grep -o '"id":""' <<<"$answer" | wc -l) without ID text"
-        echo "    IFC presets: $(grep -o '"name":"Dornavel Ifc Property Mapping Export Preset Name"' <<<"$answer" | wc -l), with $(grep -o '"ifcType"' <<<"$answer" | wc -l) property mappings"
-        echo "    undo steps \"Create Element\": $(grep -o '"title":"Create Element"' <<<"$answer" | wc -l)"
-        echo "    publisher sets: $(grep -o '"name":"[^"]*","guid":"[^"]*","rootGuid"' <<<"$answer" | sed 's/"name":"\([^"]*\)".*/\1/' | paste -sd ',' - | sed 's/,/, /g')"
-        echo "    documents the publisher wrote: $(grep -o '"item":"[^"]*","file":"[^"]*"' <<<"$answer" | sed 's/.*"file":"\([^"]*\)"/\1/; s#.*/##' | paste -sd ',' - | sed 's/,/, /g')"
-        echo "    dialogs shown: $(grep -o '"resourceId":[0-9]*,"title":"[^"]*"' <<<"$answer" | sed 's/"resourceId":\([0-9]*\),"title":\("[^"]*"\)/\1 \2/' | paste -sd ',' - | sed 's/,/, /g')"
-        echo "    rows of their lists: $(grep -o '"kind":"list","text":"[^"]*","rows":\[[^]]*\]' <<<"$answer" | sed 's/.*"rows":\[\(.*\)\]/\1/' | paste -sd ';' -)"
+        say "    palette exists: $(member '"exists"' "$palette"), visible: $(member '"visible"' "$palette"), menu item checked: $(member '"menuChecked"' "$palette")"
+        say "    front window: $(member '"frontWindow"' "$answer" | tr -d '"'); model centre: $(sed -n 's/.*"center":\(\[[^]]*\]\|null\).*/\1/p' <<<"$answer")"
+        say "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        say "    project: $(sed -n 's/.*"project":{"name":\("[^"]*"\).*/\1/p' <<<"$answer"), $(member '"elementCount"' "$answer") elements"
+        say "    IFC presets: $(grep -o '"name":"Dornavel Ifc Property Mapping Export Preset Name"' <<<"$answer" | wc -l), with $(grep -o '"ifcType"' <<<"$answer" | wc -l) property mappings; undo steps \"Create Element\": $(grep -o '"title":"Create Element"' <<<"$answer" | wc -l)"
+        say "    dialogs shown: $(grep -o '"resourceId":[0-9]*,"title":"[^"]*"' <<<"$answer" | sed 's/"resourceId":\([0-9]*\),"title":\("[^"]*"\)/\1 \2/' | paste -sd ',' - | sed 's/,/, /g'); alerts: $(sed -n 's/.*"alerts":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
     jobs*)
-        echo "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
-        echo "    keep-in-memory requests: $(member '"keepInMemory"' "$answer")"
+        say "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer"), keep-in-memory requests: $(member '"keepInMemory"' "$answer")"
         ;;
     js*)
         local value=${answer#\{\"ok\":true,\"value\":}
-        value=${value%\}}
-        # A viewpoint text: its image id and camera are what the snapshot gave it.
-        if [[ $value == '"{'*'imageId'* ]]; then
-            echo "    viewpoint imageId: $(sed -n 's/.*\\"imageId\\":\\"\([^\\]*\)\\".*/\1/p' <<<"$value")"
-            echo "    viewpoint camera: $(sed -n 's/.*\\"location\\":\({[^}]*}\).*/\1/p' <<<"$value" | tr -d '\\')"
-        else
-            echo "    $value"
-        fi
+        say "    ${value%\}}"
         ;;
-    browser | wait-js*) echo "    $answer" ;;
-    *) echo "    ok" ;;
+    screenshot*) ;;
+    browser | wait-js* | fault* | clear-faults) say "    $answer" ;;
+    *) say "    ok" ;;
     esac
+}
+
+# The page's last js answer as text: a JSON string's content, anything else as it is.
+last_value=""
+remember_value() {
+    local value=${1#\{\"ok\":true,\"value\":}
+    value=${value%\}}
+    if [[ $value == \"*\" ]]; then
+        value=${value#\"}
+        value=${value%\"}
+    fi
+    last_value=$value
+}
+
+# The one file of the service's store that PATTERN (relative to its root, a glob; {value} is the
+# last js answer) names.
+stored() {
+    local pattern=${1//\{value\}/$last_value}
+    local matches=()
+    local file IFS=''  # the pattern is globbed, not split at its blanks
+    for file in "$work"/service/$pattern; do
+        [[ -f $file ]] && matches+=("$file")
+    done
+    if [[ ${#matches[@]} -ne 1 ]]; then
+        echo "demo: the service holds ${#matches[@]} files named $pattern" >&2
+        record console "    the service holds ${#matches[@]} files named $pattern"
+        return 1
+    fi
+    printf '%s\n' "${matches[0]}"
+}
+
+# Demo actions between console commands (lines that start with "@"):
+#   @step CAPTION [TEXT]     a new step of the story
+#   @shot NAME CAPTION       a screenshot of the page
+#   @keep PATTERN NAME CAPTION   a stored file kept as it is (a picture when NAME ends in .png/.jpg)
+#   @pdf PATTERN NAME CAPTION    a stored PDF kept, and its first page rendered with pdftoppm
+#   @ifc PATTERN NAME CAPTION    a stored IFC file kept, and web-ifc's reading of it summarised
+#   @service COMMAND         a control command of the service stand-in
+action() {
+    local line=$1 verb caption file name pattern
+    verb=${line%% *}
+    line=${line#"$verb"}
+    line=${line# }
+    case $verb in
+    @step)
+        caption=${line%%$'\t'*}
+        [[ $line == *$'\t'* ]] && name=${line#*$'\t'} || name=""
+        step "$caption" "$name"
+        ;;
+    @shot)
+        name=${line%% *}
+        caption=${line#* }
+        send_line "screenshot $out/$name.png" || return 1
+        if [[ $answer != '{"ok":true'* ]]; then
+            say "    no screenshot: $answer"
+            return 1
+        fi
+        picture_count=$((picture_count + 1))
+        record picture "$name.png" "$caption" page
+        ;;
+    @keep | @pdf | @ifc)
+        IFS='|' read -r pattern name caption <<<"$line"
+        file=$(stored "$pattern") || return 1
+        case $verb in
+        @keep)
+            cp "$file" "$out/$name"
+            say "    kept $(basename "$file") as $name ($(stat -c %s "$file") bytes)"
+            if [[ $name == *.png || $name == *.jpg ]]; then record picture "$name" "$caption" file; else record link "$name" "$caption"; fi
+            ;;
+        @pdf)
+            cp "$file" "$out/$name.pdf"
+            pdftoppm -png -singlefile -scale-to 900 "$file" "$out/$name"
+            say "    kept $(basename "$file") as $name.pdf: $(pdfinfo "$file" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -), page 1 rendered as $name.png"
+            record picture "$name.png" "$caption" file
+            record link "$name.pdf" "the PDF as the service stored it"
+            ;;
+        @ifc)
+            cp "$file" "$out/$name.ifc"
+            node "$root/Tests/Tools/web-ifc-products.js" "$file" >"$work/products.json" 2>"$out/logs/web-ifc.log"
+            node "$root/scripts/demo-story.js" ifc-summary "$work/products.json" >"$out/$name.txt"
+            say "    kept $(basename "$file") as $name.ifc; web-ifc's reading summarised in $name.txt"
+            record text "$name.txt" "$caption"
+            record link "$name.ifc" "the IFC file as the service stored it"
+            ;;
+        esac
+        ;;
+    @service)
+        say "> service: $line"
+        printf '%s\n' "$line" >&"$service_in"
+        local answer
+        IFS= read -r -t 30 answer <&"$service_out" || answer="(no answer)"
+        say "    $answer"
+        ;;
+    *)
+        say "demo: unknown action $verb"
+        return 1
+        ;;
+    esac
+}
+
+# One line to the host, its answer into $answer; false when none came.
+send_line() {
+    printf '%s\n' "$1" >&"${HOST[1]}"
+    if ! IFS= read -r -t 120 answer <&"${HOST[0]}"; then
+        echo "    no answer; the host said:" >&2
+        cat "$host_log" >&2
+        return 1
+    fi
 }
 
 # run_host LOG HOST-ARGUMENTS... -- COMMANDS...: one console session, every command shown with
 # its answer. A command may carry its own shown text after a tab (to keep the token off the screen).
 run_host() {
-    local log=$1
+    host_log=$1
     shift
     local arguments=()
     while [[ $1 != -- ]]; do
@@ -91,10 +234,14 @@ run_host() {
         shift
     done
     shift
-    coproc HOST { exec "$host" "${arguments[@]}" 2>"$log"; }
+    coproc HOST { exec "$host" "${arguments[@]}" 2>"$host_log"; }
     local host_pid=$HOST_PID  # bash forgets HOST_PID once the host has ended
-    local status=0 line command shown answer
+    local status=0 line command shown
     for line in "$@"; do
+        if [[ $line == @* ]]; then
+            action "$line" || status=1
+            continue
+        fi
         # "again N TEXT COMMAND": COMMAND up to N times, until its answer holds TEXT (a page that
         # navigates by itself has its new document a moment later).
         local tries=1 expected="" try
@@ -103,105 +250,178 @@ run_host() {
         fi
         command=${line%%$'\t'*}
         shown=${line#*$'\t'}
-        echo "> $shown"
+        say "> $shown"
         for ((try = 1; try <= tries; ++try)); do
-            printf '%s\n' "$command" >&"${HOST[1]}"
-            if ! IFS= read -r -t 120 answer <&"${HOST[0]}"; then
-                echo "    no answer; the host said:" >&2
-                cat "$log" >&2
-                return 1
-            fi
+            send_line "$command" || return 1
             [[ -z $expected || $answer == *"$expected"* ]] && break
         done
         describe "$shown" "$answer" || status=1
+        [[ $command == js* ]] && remember_value "$answer"
     done
     wait "$host_pid" || status=$?
     if [[ $status -ne 0 ]]; then
         echo "demo: failed (status $status); the host said:" >&2
-        cat "$log" >&2
+        cat "$host_log" >&2
         return 1
     fi
 }
 
 echo "Dornavel demo: the add-on in the emulated host, on Samples/SmallHouse.json"
-# Opening the project again shows the add-on keeping the model's centre and telling the page.
-run_host "$work/host.log" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" \
+step "The palette, opened and closed by its menu command" \
+    "The console host alone, its palette's page in-process: the menu command creates the palette, hides it and shows it again; opening the project again tells the page."
+run_host "$out/logs/host-console.log" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" \
     --temp-root "$work/temp" -- \
-    state menu state menu state menu state "open-project $root/Samples/SmallHouse.json" state quit
+    state menu state menu state menu "open-project $root/Samples/SmallHouse.json" state quit
 
-echo
-echo "The reference web app in Chromium, with the service stand-in dornavel-service on loopback"
+step "The service stand-in starts, and a server for the page" \
+    "dornavel-service on loopback with a token of this run and the two sample models as resources, answering the page's own requests only for the page's origin."
+# The page is served on a port known before the service starts, since the service answers the
+# page's own requests (listings, thumbnails) only for that origin.
+mkfifo "$work/web.in" "$work/service.in" "$work/service.out"
+python3 "$root/scripts/serve-folder.py" --until-input-ends "$root/WebApp" <"$work/web.in" >"$work/web.out" 2>"$out/logs/web.log" &
+web_pid=$!
+exec {web_in}>"$work/web.in"
+for _ in $(seq 100); do [[ -s $work/web.out ]] && break; sleep 0.1; done
+web_url=$(head -n 1 "$work/web.out")
+[[ $web_url == http://127.0.0.1:* ]] || { echo "demo: the page server did not start:" >&2; cat "$out/logs/web.log" >&2; exit 1; }
+origin=${web_url%/}
+say "  the page at ${web_url}index.html"
 # A token of this run only; it is handed to the page and never shown.
 token=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
-# The service's control commands go in and its answers come out through two named pipes (bash keeps
-# one coprocess at a time: the host's).
-mkfifo "$work/service.in" "$work/service.out"
-"$service" --token "$token" --root "$work/service" --seed "$root/Samples/Annex.ifc" --seed "$root/Samples/SmallHouse.ifc" \
-    <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
+"$service" --token "$token" --root "$work/service" --page-origin "$origin" \
+    --seed "$root/Samples/Annex.ifc" --seed "$root/Samples/SmallHouse.ifc" \
+    <"$work/service.in" >"$work/service.out" 2>"$out/logs/service.log" &
 service_pid=$!
 exec {service_in}>"$work/service.in" {service_out}<"$work/service.out"
 if ! IFS= read -r -t 30 service_url <&"$service_out"; then
     echo "demo: the service did not start:" >&2
-    cat "$work/service.log" >&2
+    cat "$out/logs/service.log" >&2
     exit 1
 fi
-echo "  service at $service_url"
+say "  the service at $service_url, answering pages of $origin"
 # One line "ID FILE" per seeded model.
 IFS=' ' read -r -t 30 annex_id _ <&"$service_out"
 IFS=' ' read -r -t 30 house_id _ <&"$service_out"
-echo "  seeded models: Annex.ifc as resource $annex_id, SmallHouse.ifc as resource $house_id"
-run_host "$work/host-chromium.log" --browser chromium --serve-webapp --service "$service_url" \
-    --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
-    menu "window 3d" \
-    "js DornavelService.setAccess('$token', 'demo-project')"$'\t'"js DornavelService.setAccess(TOKEN, 'demo-project')" \
-    "js DornavelService.snapshotViewpoint()" \
-    "js window.calledBack" \
-    jobs \
-    "js DornavelService.saveHistory(true, '[{\"file\":\"SmallHouse.ifc\",\"version\":1}]')" \
-    "js DornavelService.readHistory(true)" \
-    "js DornavelPublishing.sets().then(sets => sets.map(set => set.title).join(', '))" \
-    "js DornavelPublishing.chooseSet(0).then(() => DornavelPublishing.leaves().map(view => view.title).join(', '))" \
+say "  seeded models: Annex.ifc as resource $annex_id, SmallHouse.ifc as resource $house_id"
+
+type_token="js (() => { document.getElementById('access-project').value = 'demo-project'; const field = document.getElementById('access-token'); field.value = '$token'; document.getElementById('access-use').click(); return field.value === '' && !document.documentElement.outerHTML.includes('$token') ? 'taken; its field is empty and the page does not show it' : 'the token is still on the page'; })()"
+shown_type_token="js (the token typed into its field, then Use)"
+run_host "$out/logs/host-chromium.log" "${browser_options[@]}" --webapp "${web_url}index.html" \
+    --service "$service_url" --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
+    "@step The palette opens with the reference page	The menu command opens the palette; the page connects to the host, names the project and lists its publisher sets at once." \
+    menu \
+    "js DornavelApp.ready().then(() => document.getElementById('bridge-state').textContent + ' Project: ' + document.getElementById('project-name').textContent)" \
+    "@shot 01-opened The page as it opens, at the palette's size" \
+    "@step The access token, typed once	The token is typed into its field and taken: the field is emptied, the page keeps it in memory and sends it only in request headers." \
+    "$type_token	$shown_type_token" \
+    "@shot 02-access The token is set and not shown" \
+    "@step A snapshot of the 3D view becomes a viewpoint	The host saves the 3D window and uploads it; InsertViewpoint() follows; the page captures the viewpoint and fetches its picture from the service (GET /resource/ID with the token in the headers) as its thumbnail." \
+    "window 3d" \
+    "js DornavelViewpoints.snapshotWithPicture().then(v => 'viewpoint ' + v.number + ', picture ' + v.imageId + ': ' + v.picture + v.reason)" \
+    "js DornavelViewpoints.list()[0].imageId" \
+    "@keep resources/{value}|03-snapshot.png|The snapshot as the service stored it" \
+    "@shot 03-viewpoint The viewpoint with its thumbnail" \
+    "@step A second viewpoint from closer by, and the first one restored	The camera moves closer (here by SelectViewpoint) and the user selects a window; a second snapshot; then a click on the first viewpoint restores its camera and its empty selection in the 3D window." \
+    "js DORNAPI.SelectViewpoint({cameraType: 0, location: {x: 13, y: -5, z: 5}, direction: {x: -8, y: 9, z: -3.5}, up: {x: 0, y: 0, z: 1}, cameraFactor: 45, visibility: true, selectedGlobalIds: [], visbilityExceptionGlobalIds: [], sections: []})" \
+    "select B5510A61-DE08-41D1-AF74-D8B37631301C" \
+    "js DornavelViewpoints.snapshotWithPicture().then(v => 'viewpoint ' + v.number + ', picture ' + v.imageId + ': ' + v.picture + v.reason)" \
+    "js DornavelViewpoints.list()[1].imageId" \
+    "@keep resources/{value}|04-snapshot-closer.png|The second snapshot as the service stored it" \
+    "js document.querySelector('.viewpoint[data-number=\"1\"] .viewpoint-card').click(), new Promise(resolve => setTimeout(() => resolve(document.getElementById('viewpoints-status').textContent), 300))" \
+    "@shot 04-viewpoints Two viewpoints; the first restored" \
+    "@step The publisher sets, shown as the page opened	The tree of the first set: folders without boxes, a box on each leaf." \
+    "js DornavelApp.showPanel('publishing') && DornavelPublishing.state.sets.map(set => set.title).join(', ')" \
+    "@shot 05-publisher-sets The publisher sets and the tree of the first" \
+    "@step Three views published; the host's publisher fails on one	The host fails on Section A-A (its report dialog is closed by the user); the other two are prepared and uploaded, each document with its status and id." \
     "publisher-fail 9E90F11A-4121-4CC1-842D-1F2ED00289CE" \
     "dialog-answer ok" \
-    "js DornavelPublishing.prepare({items: DornavelPublishing.leaves().slice(0, 3), projectId: 'demo-project', folder: 'demo-folder'}).then(documents => documents.map(d => d.title + ' prepared as ' + d.filePath.split('/').pop()).join('; '))" \
+    "js DornavelPublishing.tick(['Ground Floor Plan', 'Roof Plan', 'Section A-A']).join(', ')" \
+    "js DornavelPublishing.publishTicked().then(run => run.uploaded + ' uploaded, ' + run.failed + ' failed: ' + document.getElementById('publish-status').textContent)" \
     "publisher-fail none" \
-    "js DornavelPublishing.publish(Object.assign(DornavelService.getAccess(), {folder: 'demo-folder'})).then(run => run.callBack + '(), ids ' + JSON.stringify(run.ids))" \
     "js DornavelPublishing.saveHistory()" \
-    "js DornavelPublishing.loadHistory('demo-project').then(history => history.publishSet + ': ' + history.publishItems.map(d => d.title).join(', '))" \
-    state \
+    "@pdf documents/*/Ground Floor Plan.pdf|06-published-ground-floor-plan|The published Ground Floor Plan, page 1" \
+    "@pdf documents/*/Roof Plan.pdf|06-published-roof-plan|The published Roof Plan, page 1" \
+    "js DornavelApp.reveal('publish-status')" \
+    "@shot 06-published Two documents uploaded, one failed with its reason" \
+    "@step The service refuses the uploads: the run is shown as failed	The stand-in answers every document upload with 503; the add-on ends the run with no id, and the page reports it failed." \
+    '@service fault /v1/document {"status":503,"body":"busy"}' \
+    "js DornavelPublishing.tick(['Ground Floor Plan']).join(', ')" \
+    "js DornavelPublishing.publishTicked().then(run => run.uploaded + ' uploaded, ' + run.failed + ' failed: ' + document.getElementById('publish-status').textContent)" \
+    '@service clear-faults' \
+    "js DornavelApp.reveal('publish-status')" \
+    "@shot 07-publish-refused A run without an uploaded document, failed" \
+    "@step The project exported as IFC with the property mapping	The user chooses the mapping file; the host makes the export preset, saves the project as IFC and uploads it. web-ifc, an IFC reader independent of the host's, reads the uploaded file back." \
     "file-dialog-answer $root/Samples/PropertyMapping.xml" \
-    "js DornavelModels.openMappingFile()" \
-    "js DornavelModels.exportModel({folderId: 'demo-folder', fileName: 'SmallHouse', onlyVisible: false, useMapFile: true})" \
+    "js DornavelApp.showPanel('models') && DornavelModels.openMappingFile().then(path => path.split('/').pop())" \
+    "js document.getElementById('model-folder').value = 'demo-models', document.getElementById('model-file').value = 'SmallHouse', DornavelModels.exportFromForm().then(result => document.getElementById('export-status').textContent)" \
+    "@ifc documents/*/SmallHouse.ifc|08-export|The exported IFC as web-ifc reads it" \
     state \
-    "js DornavelModels.importModels([{id: '$annex_id', name: 'Annex', version: 1, extension: 'ifc'}, {id: '$house_id', name: 'SmallHouse', version: 2, extension: 'ifc'}])" \
-    "js window.calledBack" \
-    state \
+    "@shot 08-exported The export uploaded" \
+    "@step Plans of the floor plan: PNG, JPEG and PDF	The host saves the floor plan in each kind; the page uploads each under its own name (a \"/\" becomes \"_\")." \
     "window floorplan" \
-    "js DornavelPlans.createAndUpload(4, 'demo-plans', 'Small House/ground floor').then(r => r.ok ? 'plan ' + r.path.split('/').pop() + ' uploaded as ' + JSON.parse(r.documents)[0].name : 'no plan uploaded')" \
-    "js DORNAPI.GetPlanDocuments()" \
+    "js DornavelApp.showPanel('plans') && (document.getElementById('plan-folder').value = 'demo-plans', document.getElementById('plan-name').value = 'Small House/ground floor')" \
+    "js document.getElementById('plan-type').value = '2', DornavelPlans.makeFromForm().then(r => r.ok ? 'uploaded as ' + JSON.parse(r.documents)[0].name : 'not uploaded')" \
+    "js document.getElementById('plan-type').value = '3', DornavelPlans.makeFromForm().then(r => r.ok ? 'uploaded as ' + JSON.parse(r.documents)[0].name : 'not uploaded')" \
+    "js document.getElementById('plan-type').value = '4', DornavelPlans.makeFromForm().then(r => r.ok ? 'uploaded as ' + JSON.parse(r.documents)[0].name : 'not uploaded')" \
+    "@keep documents/*/Small House_ground floor.png|09-plan.png|The PNG plan as the host made it" \
+    "@keep documents/*/Small House_ground floor.jp*g|09-plan.jpg|The JPEG plan as the host made it" \
+    "@pdf documents/*/Small House_ground floor.pdf|09-plan-pdf|The PDF plan, page 1 rendered by pdftoppm" \
+    "@shot 09-plans Three plans uploaded" \
+    "@step A plan refused: the 3D window is in front	The host says so in its own message (which the page cannot read) and makes no plan; the page says what failed." \
+    "window 3d" \
+    "js DornavelPlans.makeFromForm().then(r => r.path === '' ? 'no plan: ' + document.getElementById('plans-status').textContent : 'a plan was made')" \
+    "@shot 10-plan-refused The refused plan, shown as an error" \
+    "@step The service's models, listed for the import	The page lists the service's resources (GET /resources) and shows its IFC models; the user ticks two." \
+    "js DornavelApp.showPanel('models') && DornavelModels.listModels().then(models => models.map(model => model.name + ' v' + model.version).join(', '))" \
+    "js DornavelModels.tick(['Annex.ifc', 'SmallHouse.ifc']).join(', ') + ' ticked: ' + document.getElementById('import-plan').textContent" \
+    "js DornavelApp.reveal('import-models')" \
+    "@shot 11-models-listed The service's IFC models, two ticked" \
+    "@step Two models imported and merged	The host downloads both, opens them one after the other and creates the annex's elements in the house; the page counts the openings it hears of and reads the project's name." \
+    "js DornavelModels.importChosen().then(outcome => outcome.message)" \
+    state \
+    "js DornavelApp.reveal('import-status')" \
+    "@shot 12-imported The import's outcome" \
+    "js DornavelApp.showPanel('log') && DornavelApp.entries.filter(entry => entry.kind === 'error').length + ' errors in the activity log'" \
+    "@shot 13-activity The activity log" \
     quit
+step "What the service received" "Every request, in order; the token travelled only in the headers."
 printf 'requests\n' >&"$service_in"
 IFS= read -r -t 30 records <&"$service_out" || records=""
-echo "  the service received: $(grep -o '"method":"[A-Z]*","target":"[^"]*"' <<<"$records" | sed 's/"method":"\([A-Z]*\)","target":"\([^"]*\)"/\1 \2/' | paste -sd ';' -)"
-# The published documents and the plan, each as the service stored it.
-for pdf in "$work"/service/documents/*/*.pdf; do
-    [[ -f $pdf ]] || continue
-    echo "  the service stored the PDF \"$(basename "$pdf")\": $(pdfinfo "$pdf" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -)"
-done
+say "  the service received: $(grep -o '"method":"[A-Z]*","target":"[^"]*"' <<<"$records" | sed 's/"method":"\([A-Z]*\)","target":"\([^"]*\)"/\1 \2/' | paste -sd ';' -)"
+if grep -q -- "$token" <<<"$(grep -o '"target":"[^"]*"' <<<"$records")"; then
+    say "demo: the token appeared in a request's address"
+    exit 1
+fi
 printf 'quit\n' >&"$service_in"
 wait "$service_pid" 2>/dev/null || true
 service_pid=""
 
 echo
-echo "The web app in Chromium follows the selection; then the palette shows the same pages from"
-echo "another origin (localhost instead of 127.0.0.1): their calls are refused and they hear no"
-echo "call-back, which the browser counts."
-run_host "$work/host-origin.log" --browser chromium --serve-webapp --project "$root/Samples/SmallHouse.json" \
-    --data-root "$work/data" --temp-root "$work/temp" -- \
-    menu "js DORNAPI.AddComponent(true)" "select B5510A61-DE08-41D1-AF74-D8B37631301C" \
-    "wait-js UpdateSelectedElements()" "js window.calledBack" \
+run_host "$out/logs/host-origin.log" "${browser_options[@]}" --webapp "${web_url}index.html" \
+    --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
+    "@step The page follows the host's selection	With the box ticked, every selection the user makes in the host is sent to the page (UpdateSelectedElements()), which lists the elements by name." \
+    menu \
+    "js DornavelApp.showPanel('elements') && (document.getElementById('follow-selection').click(), new Promise(resolve => setTimeout(resolve, 200, 'following')))" \
+    "select B5510A61-DE08-41D1-AF74-D8B37631301C 43BC0888-695F-4E5F-BBE2-88E496E45870" \
+    "wait-js UpdateSelectedElements()" \
+    "js new Promise(resolve => setTimeout(() => resolve(Array.from(document.querySelectorAll('#selection-list .name')).map(item => item.textContent).join(', ')), 200))" \
+    "@shot 14-selection The host's selection, followed" \
+    "@step The same page from another origin is refused	The palette shows the page from localhost instead of 127.0.0.1: its calls are refused, and it hears no call-back, which the browser counts." \
     "js location.href = location.href.replace('127.0.0.1', 'localhost'), 0" \
     "again 100 localhost js location.href" \
     "js DORNAPI.GetApplicationInfo().catch(e => 'refused: ' + e.message)" \
-    "select 43BC0888-695F-4E5F-BBE2-88E496E45870" "js window.calledBack" browser quit
-echo "demo: done"
+    "select 43BC0888-695F-4E5F-BBE2-88E496E45870" \
+    "js new Promise(resolve => setTimeout(() => resolve(JSON.stringify(window.calledBack)), 200))" \
+    browser \
+    "@shot 15-refused The page of another origin" \
+    quit
+
+# The token was the page's and the headers' only: nothing the demo kept holds it.
+if grep -rqF -- "$token" "$out"; then
+    echo "demo: the token appears in $(grep -rlF -- "$token" "$out" | paste -sd ' ' -)" >&2
+    exit 1
+fi
+node "$root/scripts/demo-story.js" index "$story" "$out"
+echo
+echo "demo: done; $picture_count screenshots and what the run made are in $out"
+echo "$out/index.html"

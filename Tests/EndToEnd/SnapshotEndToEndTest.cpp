@@ -6,6 +6,8 @@
 #include "HostThreads.hpp"
 #include "ServiceStandIn.hpp"
 
+#include <algorithm>
+
 namespace {
 
 using nlohmann::json;
@@ -33,7 +35,12 @@ TEST_F(SnapshotEndToEndTest, APageSnapshotBecomesTheImageOfTheViewpointItCapture
     ASSERT_NE(text, json("")) << "a viewpoint after the snapshot";
     const json viewpoint = json::parse(text.get<std::string>());
 
-    const std::vector<ServiceTesting::ReceivedRequest> requests = service->Requests();
+    // The uploads only: the page goes on to fetch the picture for its list (ReferencePageEndToEndTest).
+    std::vector<ServiceTesting::ReceivedRequest> requests = service->Requests();
+    requests.erase(
+        std::remove_if(requests.begin(), requests.end(),
+                       [](const ServiceTesting::ReceivedRequest& request) { return request.method != "POST"; }),
+        requests.end());
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/v1/resource");
     EXPECT_EQ(requests[0].status, 201);

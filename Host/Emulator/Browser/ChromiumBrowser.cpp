@@ -499,6 +499,15 @@ bool ChromiumBrowser::OpenTarget(const std::shared_ptr<ChromiumProcess>& browser
             return fail(std::string(method) + " failed: " + enabled.error);
     }
     browser->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, sessionId);
+    const ChromiumOptions& options = browser->GetOptions();
+    if (options.pageWidth > 0 && options.pageHeight > 0) {
+        ChromiumProcess::Reply sized = browser->Call(
+            "Emulation.setDeviceMetricsOverride",
+            {{"width", options.pageWidth}, {"height", options.pageHeight}, {"deviceScaleFactor", 1}, {"mobile", false}},
+            sessionId);
+        if (!sized.ok)
+            return fail("cannot size the page: " + sized.error);
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
     state->process = browser;
     state->sessionId = sessionId;

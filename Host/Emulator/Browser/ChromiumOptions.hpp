@@ -13,6 +13,10 @@ struct ChromiumOptions {
     // wrapper adds flags of its own and its shared-memory check misfires here).
     std::string binary = "/usr/lib/chromium/chromium";
     bool headed = false;  // a window instead of headless
+    // The page's size in CSS pixels, whatever the window's (a headless window is at least 500
+    // pixels wide, and its page is shorter than the window); 0 by 0: the window's own page.
+    int pageWidth = 0;
+    int pageHeight = 0;
     std::vector<std::string> extraArguments;
     // Chromium's own output goes to a log file in its profile; true passes it to our stderr.
     bool showBrowserOutput = false;

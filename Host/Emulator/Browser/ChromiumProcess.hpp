@@ -76,6 +76,7 @@ public:
     std::string GetState() const;
     pid_t GetPid() const { return pid; }
     std::size_t GetMaxMessageBytes() const { return options.maxMessageBytes; }
+    const ChromiumOptions& GetOptions() const { return options; }
     // The fresh profile folder (--user-data-dir), removed by Stop.
     const std::string& GetProfileDir() const { return profileDir; }
 

@@ -1,10 +1,11 @@
-// The console's Chromium options and commands: --browser, --headed, --chromium, --serve-webapp,
-// and `js`, `screenshot` and `browser` on the palette's Chromium page.
+// The console's Chromium options and commands: --browser, --headed, --browser-size, --chromium,
+// --serve-webapp, and `js`, `screenshot` and `browser` on the palette's Chromium page.
 #include "ConsoleCommands.hpp"
 
 #include "Browser/ChromiumBrowser.hpp"
 #include "Servers/StaticFileServer.hpp"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -66,6 +67,23 @@ ScriptCallResult CallInPage(const std::string& objectName, const std::string& fu
         answer.error = error.what();
     }
     return answer;
+}
+
+// --browser-size: the palette's page, what `screenshot` saves, at exactly this size. The window
+// is made that size and taller by its bars (Chromium takes the last of repeated switches), so a
+// headed one shows the page whole.
+void SetBrowserSize(const std::string& value)
+{
+    unsigned width = 0, height = 0;
+    char separator = 0, extra = 0;
+    if (std::sscanf(value.c_str(), "%u%c%u%c", &width, &separator, &height, &extra) != 3 || separator != 'x' ||
+        width < 100 || height < 100 || width > 8192 || height > 8192)
+        throw CommandError("--browser-size: the size must read WIDTHxHEIGHT in pixels (100 to 8192), not \"" + value +
+                           "\"");
+    Chromium().options.pageWidth = int(width);
+    Chromium().options.pageHeight = int(height);
+    Chromium().options.extraArguments.push_back("--window-size=" + std::to_string(width) + "," +
+                                                std::to_string(height + 100));
 }
 
 Json JS(Context&, const CommandLine& line)
@@ -150,6 +168,8 @@ const Registrar registrar([] {
     RegisterOption(
         "--headed", false, [](const std::string&) { Chromium().options.headed = true; },
         "  show Chromium in a window instead of headless");
+    RegisterOption("--browser-size", true, SetBrowserSize,
+                   "WIDTHxHEIGHT  the palette's page in pixels (default: Chromium's 1024x768 window), e.g. 400x700");
     RegisterOption(
         "--chromium", true, [](const std::string& value) { Chromium().options.binary = value; },
         "PATH  the Chromium binary (default /usr/lib/chromium/chromium)");
