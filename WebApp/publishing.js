@@ -70,7 +70,7 @@
     out = out || [];
     (nodes || []).forEach(function (node) {
       if (node.children) leaves(node.children, out);
-      else out.push({ key: node.key, title: node.title });
+      else if (!node.isFolder) out.push({ key: node.key, title: node.title });
     });
     return out;
   }
@@ -334,16 +334,16 @@
     select.disabled = state.sets.length === 0;
   }
 
-  // Folders (items with children) carry no box. The host's tree gives an empty folder as a leaf,
-  // like a view, so the page cannot tell the two apart: every leaf gets a box.
+  // Folders carry no box: those with children, and empty ones, which the host's tree gives as
+  // leaves marked "isFolder".
   function renderNodes(nodes, list) {
     nodes.forEach(function (node) {
       var item;
-      if (node.children) {
+      if (node.children || node.isFolder) {
         item = app.el("li", "folder");
         item.appendChild(app.el("span", "folder-title", node.title));
         var inner = app.el("ul");
-        renderNodes(node.children, inner);
+        renderNodes(node.children || [], inner);
         item.appendChild(inner);
       } else {
         item = app.el("li", "view");

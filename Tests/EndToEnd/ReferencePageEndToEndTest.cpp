@@ -205,17 +205,16 @@ TEST_F(ReferencePageTest, ThePublisherSetsAreShownAsThePageOpensAndAgainForAnoth
     ASSERT_EQ(Eval("DornavelApp.ready()"), json(true));
     EXPECT_EQ(Eval("Array.from(document.querySelectorAll('#publish-set-list option')).map(o => o.textContent)"),
               json::array({"Construction Documents", "Client Presentation"}));
-    // Folders carry no box. The host's tree gives the empty folder "Details" as a leaf, like a
-    // view, so the page cannot tell it from one and gives it a box too.
+    // Folders carry no box, the empty folder "Details" (a leaf marked as a folder) neither.
     EXPECT_EQ(Eval("Array.from(document.querySelectorAll('#publish-tree .folder-title')).map(e => e.textContent)"),
-              json::array({"Plans", "Sections"}));
+              json::array({"Plans", "Sections", "Details"}));
     EXPECT_EQ(Eval("Array.from(document.querySelectorAll('#publish-tree .folder > .folder-title + ul, #publish-tree "
                    ".folder')).filter(e => e.matches('.folder') && e.querySelector(':scope > label')).length"),
               json(0));
     EXPECT_EQ(
         Eval("Array.from(document.querySelectorAll('#publish-tree input[type=checkbox]')).map(b => b.dataset.key)"),
-        json::array({SamplePublisherSets::GroundFloorPlan, SamplePublisherSets::RoofPlan,
-                     SamplePublisherSets::SectionAA, SamplePublisherSets::DetailsFolder}));
+        json::array(
+            {SamplePublisherSets::GroundFloorPlan, SamplePublisherSets::RoofPlan, SamplePublisherSets::SectionAA}));
 
     // Another project in the host: the page hears "RequestFileName()" and shows its sets (none).
     ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/Annex.json", &error)) << error;

@@ -63,10 +63,15 @@ GS::Ref<JSON::ArrayValue, GS::Counter> MakeJSItems(API_Guid parent)
         node->Add("key", Publishing::NavigatorGuidText(child.guid));
         // Depth first: the recursion follows the set's folders.
         const GS::Ref<JSON::ArrayValue, GS::Counter> grandChildren = MakeJSItems(child.guid);
-        if (grandChildren != nullptr)
+        if (grandChildren != nullptr) {
             node->AddValue("children", grandChildren);
-        else
+        } else {
             node->Add("isLeaf", true);
+            // An empty folder is a leaf too; the page tells it from a view, which it can publish
+            // one by one, by this member.
+            if (child.itemType == API_FolderNavItem)
+                node->Add("isFolder", true);
+        }
         nodes->AddValue(node);
     }
     return nodes;

@@ -38,7 +38,7 @@ TEST_F(PublisherSetsTest, AHostErrorGivesTheEmptyTextForTheWholeList)
     }
 }
 
-TEST_F(PublisherSetsTest, TheTreeHasFoldersWithChildrenAndLeavesForViewsAndEmptyFolders)
+TEST_F(PublisherSetsTest, TheTreeHasFoldersWithChildrenAndLeavesForViewsAndEmptyFoldersMarkedAsFolders)
 {
     const std::string expected = R"([
         {"title": "Plans", "key": "45FFE2A2-733C-4B7B-9C7E-AC03E63A9A63", "children": [
@@ -46,7 +46,8 @@ TEST_F(PublisherSetsTest, TheTreeHasFoldersWithChildrenAndLeavesForViewsAndEmpty
             {"title": "Roof Plan", "key": "4F3CF00A-DC25-4CE4-A712-AAA0BD1C6269", "isLeaf": true}]},
         {"title": "Sections", "key": "A6C59DE0-C641-4B44-9151-37FAC314BF50", "children": [
             {"title": "Section A-A", "key": "9E90F11A-4121-4CC1-842D-1F2ED00289CE", "isLeaf": true}]},
-        {"title": "Details", "key": "B7183032-5540-4F6A-AD4C-248ECD68B255", "isLeaf": true}])";
+        {"title": "Details", "key": "B7183032-5540-4F6A-AD4C-248ECD68B255", "isLeaf": true,
+         "isFolder": true}])";
     const std::string tree = Items(RootRequest(ConstructionRoot));
     EXPECT_EQ(json::parse(tree), json::parse(expected));
     // Member order as the page reads it: title, key, then children or isLeaf.
