@@ -209,8 +209,11 @@ bool ParseElementProperties(Element* element, MemberReader& reader)
 Json WriteElementProperties(const Element& element)
 {
     Json properties = Json::object();
-    for (const auto& [guid, value] : element.properties)
-        std::visit([&](const auto& v) { properties[APIGuidToString(guid).ToUtf8()] = v; }, value);
+    for (const auto& [guid, value] : element.properties) {
+        // C++17 lambdas cannot capture a structured binding: the key is named outside.
+        const std::string key = APIGuidToString(guid).ToUtf8();
+        std::visit([&](const auto& v) { properties[key] = v; }, value);
+    }
     return properties;
 }
 
