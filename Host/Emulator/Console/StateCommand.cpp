@@ -162,8 +162,11 @@ void AddPolygonAndProperties(const Emulator::Element& element, Json& listed)
     }
     if (!element.properties.empty()) {
         Json properties = Json::object();
-        for (const auto& [guid, value] : element.properties)
-            std::visit([&](const auto& v) { properties[Text(APIGuidToString(guid))] = v; }, value);
+        for (const auto& [guid, value] : element.properties) {
+            // C++17 lambdas cannot capture a structured binding: the key is named outside.
+            const std::string key = Text(APIGuidToString(guid));
+            std::visit([&](const auto& v) { properties[key] = v; }, value);
+        }
         listed["properties"] = properties;
     }
 }
