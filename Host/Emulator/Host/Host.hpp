@@ -22,6 +22,7 @@
 #include "State/UserInterfaceState.hpp"
 #include "State/ViewState.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ public:
     // the navigator showing `publisherSets` (a project opened from a file of another format has
     // none), then the project-opened notification (when caught).
     void MakeCurrentProject(Project project, std::vector<PublisherSet> publisherSets = {});
+    // The user changes the project's elements (adds, deletes, changes them): `edit` receives the
+    // project. Deleted elements leave the selection. When the element list changed (its revision),
+    // the project-database notification follows (NotifyProjectChanged).
+    void EditProject(const std::function<void(Project&)>& edit);
+    // Tells what caught it that the project's database changed (APINotify_ChangeProjectDB, when
+    // caught): after the user's edits and after every undoable command that succeeded.
+    void NotifyProjectChanged();
     // Replaces the selection and fires the selection-change notification.
     void UserSelect(std::vector<API_Guid> guids);
     // Chooses item `itemIndex` of menu `resID`; answers the handler's result.
