@@ -78,6 +78,9 @@ public:
 
     // ---- host notifications and palette messages
     static GSErrCode SelectionChangeHandler(const API_Neig* selElemNeig);
+    // Every project event caught (ProjectEventMask): openings and new projects start another
+    // ProjectGeneration, changes of the database count in it; an opening also sets Center and
+    // tells the page (OpenedProject).
     static GSErrCode OpenProjectHandler(API_NotifyEventID notifID, Int32 param);
     static GSErrCode PaletteControlCallBack(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
     static GSErrCode RegisterPaletteControlCallBack();

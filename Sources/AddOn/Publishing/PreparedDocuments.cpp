@@ -106,9 +106,12 @@ GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, 
     const std::unique_ptr<IO::Location> tempPublish(CreateTemporaryFolder(TempPublishFolderName, true));
     if (tempPublish == nullptr)
         return GS::UniString();
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    // The project's cache as the project is now: documents prepared from another project, or
+    // from this one before it changed, are not in it and are published anew.
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     if (preparedFolder == nullptr)
         return GS::UniString();
+    RemoveStalePreparedFolders(*preparedFolder);
     // Listed once: files moved in by this preparation do not count for its later elements.
     const GS::Array<GS::UniString> cachedNames = GetFileNamesInFolder(preparedFolder.get(), false);
     const API_Guid setGuid = GSGuid2APIGuid(GS::Guid(setText.ToCStr()));

@@ -137,7 +137,8 @@ GS::UniString CheckPublishHistory(const GS::UniString& items)
     const Publishing::ArrayRef stored = Publishing::ParseArray(items);
     if (stored == nullptr)
         return GS::UniString();
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    // Only documents prepared from the project as it is now are still prepared.
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     if (preparedFolder == nullptr)
         return GS::UniString();
     const GS::Array<GS::UniString> names = GetFileNamesInFolder(preparedFolder.get(), false);

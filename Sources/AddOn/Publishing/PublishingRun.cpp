@@ -15,6 +15,7 @@
 #include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 #include "Publishing/ExportPublishSet.hpp"
+#include "Publishing/PreparedCache.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 #include <memory>
@@ -55,10 +56,12 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
         if (candidate.AppendToLocal(IO::Name(filePath)) != NoError)
             return false;
     } else {
+        // A document the user prepared since the project was opened, also before a later change;
+        // never one of another project.
         candidate = IO::Location(filePath);
         IO::Name name;
-        if (candidate.GetParent() != preparedFolder || candidate.GetLastLocalName(&name) != NoError ||
-            !IsUsableFileName(name.ToString()))
+        if (!IsFolderOfTheSameOpening(candidate.GetParent(), preparedFolder) ||
+            candidate.GetLastLocalName(&name) != NoError || !IsUsableFileName(name.ToString()))
             return false;
     }
     if (IO::fileSystem.GetItemType(candidate) != IO::FileSystem::File)
@@ -153,7 +156,7 @@ bool DornavelPalette::GetExportingItems(const GS::UniString& request, GS::UniStr
     *projectId = requestProject;
 
     // Only prepared documents are uploaded: the page cannot make the add-on send another file.
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     for (std::size_t index = 0; index < elements.size() && preparedFolder != nullptr; ++index) {
         const RunElement& element = elements[index];
         IO::Location document;

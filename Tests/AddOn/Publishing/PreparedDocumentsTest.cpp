@@ -4,6 +4,9 @@
 #include "PublishingTestSupport.hpp"
 #include "Publishing/PublishRecords.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using namespace PublishingTesting;
@@ -226,6 +229,80 @@ TEST_F(PreparedDocumentsTest, AnUnknownSetFailsEveryItemThatIsNotCached)
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer[0]["key"], GroundFloorPlan);
     EXPECT_EQ(ReportRows(), std::vector<std::string>{"3D"});
+}
+
+TEST_F(PreparedDocumentsTest, ADocumentIsReusedOnlyForTheSameProjectUnchangedSinceItWasPrepared)
+{
+    const std::string samplePath = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
+    // The sample without two of its walls: another project whose publisher sets carry the same GUIDs.
+    const API_Guid deletedWalls[] = {APIGuidFromString("6158E32F-7FD2-4CEF-93FD-D29DD78439C4"),
+                                     APIGuidFromString("4032A384-791D-4CA6-9DD8-61DC9985BDA6")};
+    auto withoutTheWalls = [&deletedWalls](Emulator::Project& project) {
+        std::vector<Emulator::Element> kept;
+        for (const Emulator::Element& element : std::as_const(project.elements)) {
+            if (element.guid != deletedWalls[0] && element.guid != deletedWalls[1])
+                kept.push_back(element);
+        }
+        project.elements = std::move(kept);
+    };
+    nlohmann::json sample = nlohmann::json::parse(ReadText(samplePath));
+    auto& elements = sample["elements"];
+    elements.erase(elements.begin(), elements.begin() + 2);
+    const std::string otherProject = tempRoot->Path() + "/OtherHouse.json";
+    WriteText(otherProject, sample.dump());
+
+    struct Case {
+        const char* description;
+        std::function<void()> between;  // what happens between the two preparations
+        bool wallsDeleted;              // the project has lost the two walls by the second one
+        bool publishedAgain;
+    };
+    std::string error;
+    const Case cases[] = {
+        {"the same project, unchanged", [] {}, false, false},
+        {"a selection and a window change are no change of the project",
+         [&] {
+             host.UserSelect({deletedWalls[0]});
+             ASSERT_EQ(ACAPI_Automate(APIDo_ShowSelectionIn3DID), NoError);
+         },
+         false, false},
+        {"another project with the same publisher set GUIDs",
+         [&] { ASSERT_TRUE(host.OpenProject(otherProject, &error)) << error; }, true, true},
+        {"the same project file opened again: it may have changed meanwhile",
+         [&] { ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error; }, false, true},
+        {"the same project with two walls deleted", [&] { host.EditProject(withoutTheWalls); }, true, true},
+        {"an undoable command, whatever it changed",
+         [] { ASSERT_EQ(ACAPI_CallUndoableCommand("Nothing", [] { return NoError; }), NoError); }, false, true},
+        {"a new project that the host made",
+         [&] { ASSERT_EQ(host.registrations.projectHandler(APINotify_NewAndReset, 0), NoError); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error;
+        const json first = json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan")})));
+        ASSERT_EQ(first.size(), 1u);
+        const std::string firstPath = first[0]["filePath"];
+
+        c.between();
+        host.calls.Clear();
+        host.views.savedDrawings.clear();
+        const json second = json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan")})));
+        ASSERT_EQ(second.size(), 1u);
+        const std::string secondPath = second[0]["filePath"];
+        EXPECT_EQ(PublishCalls().size(), c.publishedAgain ? 1u : 0u);
+        EXPECT_EQ(secondPath, PreparedPath(GroundFloorPlan)) << "in the cache of the project as it is now";
+        EXPECT_EQ(ReadText(secondPath).rfind("%PDF-", 0), 0u);
+        if (!c.publishedAgain) {
+            EXPECT_EQ(secondPath, firstPath) << "the document prepared before";
+            continue;
+        }
+        EXPECT_NE(secondPath, firstPath);
+        EXPECT_FALSE(std::filesystem::exists(firstPath)) << "the document that is no longer current is gone";
+        ASSERT_EQ(host.views.savedDrawings.size(), 1u);
+        const std::vector<API_Guid>& drawn = host.views.savedDrawings.back().elements;
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), deletedWalls[0]), c.wallsDeleted ? 0 : 1)
+            << "the document handed over shows the project as it is";
+    }
 }
 
 TEST_F(PreparedDocumentsTest, WithoutAPaletteNothingIsShown)

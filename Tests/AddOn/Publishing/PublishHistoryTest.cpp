@@ -6,6 +6,8 @@
 #include "Palette/StorageLayout.hpp"
 #include "Publishing/PublishHistoryStore.hpp"
 
+#include <functional>
+
 namespace {
 
 using namespace PublishingTesting;
@@ -56,6 +58,34 @@ TEST_F(PublishHistoryTest, ASavedHistoryLoadsAgainWithoutTheDocumentsWhoseFilesA
                                         {"folder", "f-1"}}});
     EXPECT_EQ(answer["publishItems"].get<std::string>(), expected.dump()) << "the file's name alone, members in order";
     EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(PublishHistoryTest, DocumentsPreparedBeforeTheProjectChangedOrInAnotherProjectAreNotLoaded)
+{
+    const std::string prepared = Prepare(PrepareRequest({Item(GroundFloorPlan, "G")}));
+    ASSERT_EQ(json::parse(prepared).size(), 1u);
+    Set({{"projectId", "p"}, {"publishSet", "s"}, {"publishItems", prepared}});
+    Save();
+    struct Case {
+        const char* description;
+        std::function<void()> between;
+        std::size_t loaded;
+    };
+    const std::string samplePath = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
+    std::string error;
+    const Case cases[] = {
+        {"the project as it was", [] {}, 1},
+        {"the project changed", [&] { host.EditProject([](Emulator::Project& p) { p.elements.clear(); }); }, 0},
+        {"the project opened again", [&] { ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error; }, 0},
+    };
+    for (const Case& c : cases) {
+        Palette().ClearPublishHistory();
+        c.between();
+        Load("p");
+        const json answer = json::parse(Items("p"));
+        ASSERT_TRUE(answer.is_object()) << c.description;
+        EXPECT_EQ(json::parse(answer["publishItems"].get<std::string>()).size(), c.loaded) << c.description;
+    }
 }
 
 TEST_F(PublishHistoryTest, TheHistoryInMemoryWinsOverItsFile)

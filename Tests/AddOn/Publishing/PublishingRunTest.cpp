@@ -264,6 +264,26 @@ TEST_F(PublishingRunTest, OnlyPreparedDocumentsAreUploaded)
     EXPECT_EQ(ReadText(preparedPath).rfind("%PDF-", 0), 0u) << "the prepared file stays";
 }
 
+TEST_F(PublishingRunTest, DocumentsPreparedInThisOpeningAreUploadedAlsoAfterAChangeButNoneOfAnotherProject)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Plan"}});
+    // What the user prepared, then changed the project: the page's documents are still uploaded.
+    host.EditProject([](Emulator::Project& project) { project.elements.clear(); });
+    RunToEnd(RunRequest({RunElement(prepared[0])}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{CompleteCallBack});
+    EXPECT_EQ(service->Requests().size(), 1u);
+
+    // Another project is opened: the documents of the one before are not its own.
+    std::string error;
+    ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &error)) << error;
+    host.browsers.ClearExecutedJS();
+    json bare = RunElement(prepared[0]);
+    bare["filePath"] = std::string(GroundFloorPlan) + ".pdf";
+    ASSERT_TRUE(Run(RunRequest({RunElement(prepared[0]), bare})));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "nothing of it is uploaded";
+    EXPECT_EQ(service->Requests().size(), 1u);
+}
+
 TEST_F(PublishingRunTest, EachDocumentIsOneNameInItsFolder)
 {
     const json prepared = PrepareViews({{GroundFloorPlan, "Plan"}});
