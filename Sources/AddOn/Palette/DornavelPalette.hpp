@@ -9,6 +9,8 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <memory>
+
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMNode;
 class DOMElement;
@@ -28,6 +30,7 @@ struct PropertyMapData;
 class PropertyMaps;
 struct PublishSetItem;
 struct PublishHistory;
+class PublishRun;
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
@@ -231,8 +234,9 @@ public:
     // ---- publishing: the run and its uploads (Publishing/PublishingRun.cpp)
     static void PublishSeletedItems(const GS::UniString& request);
     void PublisherItems(const GS::UniString& request);
-    // True while uploads of the current run have not all ended: their jobs point into
-    // publishSetItems and read the copies in the "Publish" folder.
+    // True while uploads of the current run have not all ended: their jobs read the copies in
+    // the "Publish" folder. A job has ended once it offered its ending to the main thread,
+    // whether or not the host took it (PublishRun).
     bool IsPublishRunInProgress() const;
     static bool HandlePublishSets(const GS::UniString& request, GS::UniString* token, GS::UniString* projectId,
                                   GS::Array<PublishSetItem>* items);
@@ -245,7 +249,12 @@ public:
     // The completions of one document's upload (Publishing/ExportPublishSet.cpp: main thread, as
     // InsertViewpoint). Writes a non-empty id into `item` when it is an item of the current run.
     void RecordPublishedDocument(PublishSetItem* item, const GS::UniString& documentId);
+    // The ending of an upload made without a run: counted against publishSetItems.
     void CompleteExportPublishItem();
+    // The ending of a job of `run` (Publishing/ExportPublishSet.cpp, main thread): its id recorded,
+    // completedPublishCount counted, and "CompleteExportPublish()" sent when it is the run's
+    // ending accounted for last. Nothing when `run` is no longer publishRun.
+    void EndPublishJob(const std::shared_ptr<PublishRun>& run, PublishSetItem* item, const GS::UniString& documentId);
 
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
@@ -275,6 +284,9 @@ public:
     // Fields of subsystem types are held (SubsystemField): reached with -> and *.
     SubsystemField<GS::Array<PublishSetItem>> publishSetItems;
     UInt32 completedPublishCount = 0;
+    // The current publishing run's jobs (null before the first run), shared with them: written by
+    // PublisherItems, read by EndPublishJob and IsPublishRunInProgress.
+    std::shared_ptr<PublishRun> publishRun;
     // The mapping read last, an array of SchemeProperty whose entries own their `maps` arrays.
     SubsystemField<PropertyMaps> propertyMaps;
     SubsystemField<PublishHistory> publishHistory;

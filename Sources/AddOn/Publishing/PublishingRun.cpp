@@ -87,14 +87,14 @@ void DornavelPalette::PublishSeletedItems(const GS::UniString& request)
 
 bool DornavelPalette::IsPublishRunInProgress() const
 {
-    return completedPublishCount < publishSetItems->GetSize();
+    return publishRun != nullptr && !publishRun->AllEnded();
 }
 
 void DornavelPalette::PublisherItems(const GS::UniString& request)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
-    // The jobs of the run before hold pointers into the item list and read the copies in the
-    // "Publish" folder: neither may be rebuilt until the last of them has ended.
+    // The jobs of the run before read the copies in the "Publish" folder: it may not be rebuilt
+    // until the last of them has ended. Their endings still to arrive find the run replaced.
     if (IsPublishRunInProgress()) {
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
@@ -105,20 +105,26 @@ void DornavelPalette::PublisherItems(const GS::UniString& request)
     const bool handled = HandlePublishSets(request, &token, &projectId, &items);
     *publishSetItems = items;
     completedPublishCount = 0;
+    // Endings of the run before that are still to arrive find it replaced and are not heard.
+    publishRun = nullptr;
     if (!handled || publishSetItems->IsEmpty()) {
         publishSetItems->Clear();
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
     }
-    // All jobs start before any is awaited; each ends in CompleteExportPublishItem.
+    const auto run = std::make_shared<PublishRun>(publishSetItems->GetSize(), GetSerial());
+    publishRun = run;
+    // All jobs start before any is awaited; each ends in EndPublishJob, or in silence when the
+    // host refuses its hand-over.
     for (UIndex index = 0; index < publishSetItems->GetSize(); ++index) {
         const GS::UniString threadName = GS::UniString(PublishThreadName) + GS::ValueToUniString(Int64(index));
         try {
-            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index])),
+            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index], run)),
                              threadName);
         } catch (const std::exception&) {
-            // A job that never ran has ended all the same: the run must still come to its end.
-            CompleteExportPublishItem();
+            // A job that never ran has ended all the same, here: the run must still come to its end.
+            run->JobEnded(true);
+            EndPublishJob(run, nullptr, GS::UniString());
         }
     }
 }
