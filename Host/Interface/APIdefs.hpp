@@ -540,4 +540,11 @@ enum API_NavigatorID : GSType {
     APINavigator_GetNavigatorChildrenItemsID = FourCC("GNCI")
 };
 
-enum API_InterfaceID : GSType { APIIo_GetMenuItemFlagsID = FourCC("GMIF"), APIIo_SetMenuItemFlagsID = FourCC("SMIF") };
+enum API_InterfaceID : GSType {
+    APIIo_GetMenuItemFlagsID = FourCC("GMIF"),
+    APIIo_SetMenuItemFlagsID = FourCC("SMIF"),
+    APIIo_InitProcessWindowID = FourCC("IPRW"),
+    APIIo_SetNextProcessPhaseID = FourCC("NPRP"),
+    APIIo_IsProcessCanceledID = FourCC("IPRC"),
+    APIIo_CloseProcessWindowID = FourCC("CPRW")
+};

@@ -33,6 +33,7 @@ void Host::Reset()
     dwgTranslator.Reset();
     navigator.Reset();
     publisher.Reset();
+    processWindow.Reset();
     calls.Reset();
 }
 

@@ -16,6 +16,7 @@
 #include "State/ModelState.hpp"
 #include "State/ModuleCommandState.hpp"
 #include "State/NavigatorState.hpp"
+#include "State/ProcessWindowState.hpp"
 #include "State/PublisherState.hpp"
 #include "State/RegistrationState.hpp"
 #include "State/UndoState.hpp"
@@ -49,6 +50,7 @@ public:
     DwgTranslatorState dwgTranslator;   // the DWG translator add-on
     NavigatorState navigator;           // the project's publisher sets
     PublisherState publisher;           // what was published, items set to fail
+    ProcessWindowState processWindow;   // the process windows shown, the user's prepared Cancel
 
     // ---- calls and threads
     CallLog calls;  // thread-safe
