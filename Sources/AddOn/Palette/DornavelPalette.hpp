@@ -220,7 +220,11 @@ public:
     // ---- publishing: prepared documents (Publishing/PreparedDocuments.cpp)
     static GS::UniString PreparePublishDoc(const GS::UniString& request);
     GS::UniString PreparePublishDocuments(const GS::UniString& request);
-    static GS::UniString PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles);
+    // Shows the host's process window, an item a phase, and reads its Cancel between items: when
+    // the user cancelled, the items prepared so far are answered, the titles of those not reached
+    // follow the failed ones in `failedTitles`, and *cancelled (when given) becomes true.
+    static GS::UniString PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles,
+                                            bool* cancelled = nullptr);
 
     // ---- publishing: the publish history (Publishing/PublishHistoryStore.cpp)
     void ClearPublishHistory();

@@ -305,6 +305,108 @@ TEST_F(PreparedDocumentsTest, ADocumentIsReusedOnlyForTheSameProjectUnchangedSin
     }
 }
 
+TEST_F(PreparedDocumentsTest, ThePreparationShowsItsProgressInTheHostsProcessWindow)
+{
+    ASSERT_NE(Prepare(PrepareRequest({Item(GroundFloorPlan, "G")})), "[]");
+    host.processWindow.windows.clear();
+    const json answer = json::parse(
+        Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan"), Item(SectionAA, "Section A-A")})));
+    EXPECT_EQ(answer.size(), 2u);
+    ASSERT_EQ(host.processWindow.windows.size(), 1u);
+    const Emulator::ProcessWindow& window = host.processWindow.windows[0];
+    EXPECT_EQ(window.title, "Publishing documents");
+    EXPECT_EQ(window.phaseCount, 2);
+    EXPECT_EQ(window.phases, (std::vector<GS::UniString>{"Item 1 of 2: Ground Floor Plan", "Item 2 of 2: Section A-A"}))
+        << "a phase for the cached item too";
+    EXPECT_FALSE(window.open) << "closed when the preparation is over";
+    EXPECT_FALSE(window.cancelled);
+
+    host.processWindow.windows.clear();
+    EXPECT_EQ(Prepare(PrepareRequest({})), "[]");
+    EXPECT_TRUE(host.processWindow.windows.empty()) << "nothing to prepare, no window";
+}
+
+TEST_F(PreparedDocumentsTest, ACancelledPreparationKeepsWhatWasPreparedAndReportsTheRest)
+{
+    struct Case {
+        const char* description;
+        const char* language;
+        const char* title;
+        const char* phase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"English", "ENG", "Publishing documents", "Item 1 of 3: Ground Floor Plan",
+         "Publishing was cancelled. The following Items were not published."},
+        {"German", "GER", "Dokumente werden veröffentlicht", "Artikel 1 von 3: Ground Floor Plan",
+         "Das Veröffentlichen wurde abgebrochen. Die folgenden Artikel wurden nicht veröffentlicht."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        host.environment.SetLanguage(c.language);
+        host.processWindow.windows.clear();
+        host.ui.dialogs.clear();
+        host.calls.Clear();
+        // The user presses Cancel while the first item is published.
+        host.processWindow.cancelAfterPhases = 1;
+        host.ui.dialogAnswers = {Emulator::DialogAnswer::Accepted()};
+        // Opened anew: nothing of the case before is in the cache.
+        std::string error;
+        ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &error));
+        const std::string answer = Prepare(PrepareRequest(
+            {Item(GroundFloorPlan, "Ground Floor Plan"), Item(RoofPlan, "Roof Plan"), Item(SectionAA, "Section A-A")}));
+
+        const json documents = json::parse(answer);
+        ASSERT_EQ(documents.size(), 1u) << answer;
+        EXPECT_EQ(documents[0]["key"], GroundFloorPlan);
+        EXPECT_EQ(FileNames(PreparedFolder()), std::vector<std::string>{std::string(GroundFloorPlan) + ".pdf"});
+        EXPECT_EQ(PublishCalls().size(), 1u) << "nothing published after the cancel";
+        ASSERT_EQ(host.processWindow.windows.size(), 1u);
+        const Emulator::ProcessWindow& window = host.processWindow.windows[0];
+        EXPECT_EQ(window.title, c.title);
+        EXPECT_EQ(window.phases, std::vector<GS::UniString>{c.phase});
+        EXPECT_TRUE(window.cancelled);
+        EXPECT_FALSE(window.open);
+
+        ASSERT_EQ(host.ui.dialogs.size(), 1u);
+        EXPECT_EQ(ReportTexts("text"), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReportRows(), (std::vector<std::string>{"Roof Plan", "Section A-A"}));
+        EXPECT_EQ(History("project-1"),
+                  nlohmann::ordered_json({{"publishSet", "set-label"}, {"publishItems", answer}}).dump())
+            << "the prepared list is the history, as usual";
+    }
+}
+
+TEST_F(PreparedDocumentsTest, ItemsThatFailedBeforeTheCancelAreReportedWithThoseNotReached)
+{
+    host.publisher.failingItems = {APIGuidFromString(GroundFloorPlan)};
+    host.processWindow.cancelAfterPhases = 2;
+    host.ui.dialogAnswers = {Emulator::DialogAnswer::Accepted()};
+    const json documents = json::parse(Prepare(PrepareRequest(
+        {Item(GroundFloorPlan, "Ground Floor Plan"), Item(RoofPlan, "Roof Plan"), Item(SectionAA, "Section A-A")})));
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0]["key"], RoofPlan);
+    EXPECT_EQ(ReportTexts("text"),
+              std::vector<std::string>{"Publishing was cancelled. The following Items were not published."});
+    EXPECT_EQ(ReportRows(), (std::vector<std::string>{"Ground Floor Plan", "Section A-A"})) << "in request order";
+
+    // A cancel that comes with the last item leaves nothing unprepared: no report.
+    host.ui.dialogs.clear();
+    host.publisher.failingItems.clear();
+    host.processWindow.cancelAfterPhases = 1;
+    EXPECT_EQ(json::parse(Prepare(PrepareRequest({Item(SectionAA, "Section A-A")}))).size(), 1u);
+    EXPECT_TRUE(host.processWindow.windows.back().cancelled);
+    EXPECT_TRUE(host.ui.dialogs.empty());
+}
+
+TEST_F(PreparedDocumentsTest, WithoutAProcessWindowThePreparationGoesOn)
+{
+    host.calls.InjectFault("IPRW");
+    EXPECT_EQ(json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "G"), Item(SectionAA, "S")}))).size(), 2u);
+    EXPECT_TRUE(host.processWindow.windows.empty());
+    EXPECT_TRUE(HostCallsOf({"NPRP", "IPRC", "CPRW"}).empty()) << "no window, none of its operations";
+}
+
 TEST_F(PreparedDocumentsTest, WithoutAPaletteNothingIsShown)
 {
     DornavelPalette::Instance = GS::Ref<DornavelPalette>();
