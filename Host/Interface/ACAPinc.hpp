@@ -54,6 +54,12 @@ ACAPI_EXPORT bool ACAPI_IsMainThread();
 //     'GCLP' par1 GSHandle, par2 API_MDCLParameter* (by index or name), 'NCLP' par1 GSHandle,
 //     par2 Int32* (the count).
 //   ACAPI_Interface 'GMIF' / 'SMIF' par1 API_MenuItemRef*, par2 GSFlags*.
+//   ACAPI_Interface, the process window of a long task on the main thread (one open at a time;
+//     while it is open the host takes the user's press of its Cancel button): 'IPRW' par1 const
+//     GS::UniString* (the window's title), par2 const Int32* (the task's number of phases, 1 or
+//     more) opens it;  'NPRP' par1 const GS::UniString* (the phase's text) shows the next phase, at
+//     most as many as announced;  'IPRC' par1 bool* (true once the user pressed Cancel);  'CPRW'
+//     no parameters closes it.
 //   ACAPI_Automate 'PUBL' par1 API_PublishPars*, par2 GS::Array<API_Guid>* (null: the whole set).
 //   ACAPI_Navigator 'GNSN' par1 Int32* (the number of publisher sets);  'GNSE' par1
 //     API_NavigatorSet* (mapId API_PublisherSets), par2 Int32* (the set's index from 0);  'GNCI'

@@ -113,7 +113,10 @@ enum API_NotifyEventID {
     APINotify_PreSave = 0x00000008,
     APINotify_Save = 0x00000010,
     APINotify_Close = 0x00000020,
-    APINotify_Quit = 0x00000040
+    APINotify_Quit = 0x00000040,
+    // The project's database changed: elements were added, deleted or changed, or an undoable
+    // command ended. Told after the change, on the main thread; the parameter is 0.
+    APINotify_ChangeProjectDB = 0x00040000
 };
 
 enum API_NeigID { APINeig_None = 0, APINeig_Wall = 1 };
@@ -537,4 +540,11 @@ enum API_NavigatorID : GSType {
     APINavigator_GetNavigatorChildrenItemsID = FourCC("GNCI")
 };
 
-enum API_InterfaceID : GSType { APIIo_GetMenuItemFlagsID = FourCC("GMIF"), APIIo_SetMenuItemFlagsID = FourCC("SMIF") };
+enum API_InterfaceID : GSType {
+    APIIo_GetMenuItemFlagsID = FourCC("GMIF"),
+    APIIo_SetMenuItemFlagsID = FourCC("SMIF"),
+    APIIo_InitProcessWindowID = FourCC("IPRW"),
+    APIIo_SetNextProcessPhaseID = FourCC("NPRP"),
+    APIIo_IsProcessCanceledID = FourCC("IPRC"),
+    APIIo_CloseProcessWindowID = FourCC("CPRW")
+};

@@ -46,7 +46,7 @@ GSErrCode Initialize()
         return err;
     if (GSErrCode err = ACAPI_Notify_CatchSelectionChange(DornavelPalette::SelectionChangeHandler))
         return err;
-    return ACAPI_Notify_CatchProjectEvent(ProjectOpenedEventMask, DornavelPalette::OpenProjectHandler);
+    return ACAPI_Notify_CatchProjectEvent(ProjectEventMask, DornavelPalette::OpenProjectHandler);
 }
 
 GSErrCode FreeData()

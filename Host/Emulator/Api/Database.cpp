@@ -1,7 +1,8 @@
 // ACAPI_Database, ACAPI_Goodies and ACAPI_Interface: the front window, element ID texts, IFC GUID
-// conversion and menu item flags.
+// conversion, menu item flags and the process window (Api/ProcessWindow.cpp).
 #include "Api/Dispatch.hpp"
 #include "Api/ModuleCommands.hpp"
+#include "Api/ProcessWindow.hpp"
 
 namespace Emulator {
 
@@ -145,6 +146,10 @@ const OperationTable& InterfaceOperations()
     static const OperationTable table = {
         {APIIo_GetMenuItemFlagsID, {GetMenuItemFlags, MenuItemText}},
         {APIIo_SetMenuItemFlagsID, {SetMenuItemFlags, MenuItemFlagsText}},
+        {APIIo_InitProcessWindowID, InitProcessWindowOperation()},
+        {APIIo_SetNextProcessPhaseID, SetNextProcessPhaseOperation()},
+        {APIIo_IsProcessCanceledID, IsProcessCanceledOperation()},
+        {APIIo_CloseProcessWindowID, CloseProcessWindowOperation()},
     };
     return table;
 }

@@ -164,5 +164,7 @@ GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoString, const std::
         return result;
     }
     host.undo.steps.push_back(std::move(step));
+    // The command has changed the project's database as far as the host knows, whatever it did.
+    host.NotifyProjectChanged();
     return NoError;
 }

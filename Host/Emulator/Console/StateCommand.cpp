@@ -317,6 +317,19 @@ Json UndoSteps(const Emulator::Host& host)
     return steps;
 }
 
+Json ProcessWindows(const Emulator::Host& host)
+{
+    Json windows = Json::array();
+    for (const Emulator::ProcessWindow& window : host.processWindow.windows) {
+        windows.push_back({{"title", Text(window.title)},
+                           {"phaseCount", window.phaseCount},
+                           {"phases", Texts(window.phases)},
+                           {"cancelled", window.cancelled},
+                           {"open", window.open}});
+    }
+    return windows;
+}
+
 Json State(Context& context, const CommandLine& line)
 {
     if (!line.words.empty())
@@ -378,7 +391,10 @@ Json State(Context& context, const CommandLine& line)
         {"pendingAnswers",
          {{"alerts", host.ui.alertAnswers.size()},
           {"dialogs", host.ui.dialogAnswers.size()},
-          {"fileDialogs", host.ui.fileDialogAnswers.size()}}},
+          {"fileDialogs", host.ui.fileDialogAnswers.size()},
+          {"processCancel",
+           host.processWindow.cancelAfterPhases ? Json(*host.processWindow.cancelAfterPhases) : Json(nullptr)}}},
+        {"processWindows", ProcessWindows(host)},
         {"ifcPresets", IfcPresets(host)},
         {"undoSteps", UndoSteps(host)},
         {"publisherSets", PublisherSets(host)},

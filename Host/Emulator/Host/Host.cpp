@@ -33,6 +33,7 @@ void Host::Reset()
     dwgTranslator.Reset();
     navigator.Reset();
     publisher.Reset();
+    processWindow.Reset();
     calls.Reset();
 }
 
@@ -79,6 +80,28 @@ void Host::MakeCurrentProject(Project project, std::vector<PublisherSet> publish
     navigator.SetPublisherSets(std::move(publisherSets));
     if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_Open) != 0)
         registrations.projectHandler(APINotify_Open, 0);
+}
+
+void Host::EditProject(const std::function<void(Project&)>& edit)
+{
+    Project& project = model.GetProject();
+    const std::uint64_t before = project.elements.Revision();
+    edit(project);
+    if (project.elements.Revision() == before)
+        return;
+    std::vector<API_Guid> kept;
+    for (const API_Guid& guid : model.GetSelection()) {
+        if (model.FindElement(guid) != nullptr)
+            kept.push_back(guid);
+    }
+    model.SetSelection(std::move(kept));
+    NotifyProjectChanged();
+}
+
+void Host::NotifyProjectChanged()
+{
+    if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_ChangeProjectDB) != 0)
+        registrations.projectHandler(APINotify_ChangeProjectDB, 0);
 }
 
 void Host::UserSelect(std::vector<API_Guid> guids)

@@ -16,12 +16,14 @@
 #include "State/ModelState.hpp"
 #include "State/ModuleCommandState.hpp"
 #include "State/NavigatorState.hpp"
+#include "State/ProcessWindowState.hpp"
 #include "State/PublisherState.hpp"
 #include "State/RegistrationState.hpp"
 #include "State/UndoState.hpp"
 #include "State/UserInterfaceState.hpp"
 #include "State/ViewState.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ public:
     DwgTranslatorState dwgTranslator;   // the DWG translator add-on
     NavigatorState navigator;           // the project's publisher sets
     PublisherState publisher;           // what was published, items set to fail
+    ProcessWindowState processWindow;   // the process windows shown, the user's prepared Cancel
 
     // ---- calls and threads
     CallLog calls;  // thread-safe
@@ -67,6 +70,13 @@ public:
     // the navigator showing `publisherSets` (a project opened from a file of another format has
     // none), then the project-opened notification (when caught).
     void MakeCurrentProject(Project project, std::vector<PublisherSet> publisherSets = {});
+    // The user changes the project's elements (adds, deletes, changes them): `edit` receives the
+    // project. Deleted elements leave the selection. When the element list changed (its revision),
+    // the project-database notification follows (NotifyProjectChanged).
+    void EditProject(const std::function<void(Project&)>& edit);
+    // Tells what caught it that the project's database changed (APINotify_ChangeProjectDB, when
+    // caught): after the user's edits and after every undoable command that succeeded.
+    void NotifyProjectChanged();
     // Replaces the selection and fires the selection-change notification.
     void UserSelect(std::vector<API_Guid> guids);
     // Chooses item `itemIndex` of menu `resID`; answers the handler's result.

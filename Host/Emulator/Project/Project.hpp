@@ -116,17 +116,22 @@ public:
     template <typename Change>
     void ChangeKeepingIdentity(Change change)
     {
+        ++revision;
         change(items);
     }
 
     // Unique to one state of one list: changes and assignments take a new one.
     std::uint64_t Stamp() const { return stamp; }
+    // Counts every change and assignment, also those that keep identity: what the host tells as
+    // a change of the project's database (Host::EditProject).
+    std::uint64_t Revision() const { return revision; }
 
 private:
     std::vector<Element>& Changed();
 
     std::vector<Element> items;
     std::uint64_t stamp = 0;  // 0: the empty list as made
+    std::uint64_t revision = 0;
 };
 
 struct Project {

@@ -18,7 +18,8 @@ const std::vector<std::size_t> NoPositions;
 
 }  // namespace
 
-ElementList::ElementList(ElementList&& other) noexcept : items(std::move(other.items)), stamp(other.stamp)
+ElementList::ElementList(ElementList&& other) noexcept
+    : items(std::move(other.items)), stamp(other.stamp), revision(other.revision)
 {
     // The elements went with their stamp; what is left is a list of its own.
     other.items.clear();
@@ -31,6 +32,7 @@ ElementList& ElementList::operator=(std::vector<Element> elements)
 {
     items = std::move(elements);
     stamp = NewStamp();
+    ++revision;
     return *this;
 }
 
@@ -38,6 +40,7 @@ ElementList& ElementList::operator=(const ElementList& other)
 {
     items = other.items;
     stamp = NewStamp();
+    ++revision;
     return *this;
 }
 
@@ -46,12 +49,15 @@ ElementList& ElementList::operator=(ElementList&& other) noexcept
     items = std::move(other.items);
     stamp = NewStamp();
     other.stamp = NewStamp();
+    ++revision;
+    ++other.revision;
     return *this;
 }
 
 std::vector<Element>& ElementList::Changed()
 {
     stamp = NewStamp();
+    ++revision;
     return items;
 }
 

@@ -6,6 +6,7 @@
 #include "MainThread.hpp"
 #include "PageCallBacks.hpp"
 #include "PaletteConstants.hpp"
+#include "ProjectGeneration.hpp"
 #include "Settings.hpp"
 #include "StorageLayout.hpp"
 
@@ -173,8 +174,23 @@ GSErrCode DornavelPalette::SelectionChangeHandler(const API_Neig* /*selElemNeig*
     return NoError;
 }
 
-GSErrCode DornavelPalette::OpenProjectHandler(API_NotifyEventID /*notifID*/, Int32 /*param*/)
+GSErrCode DornavelPalette::OpenProjectHandler(API_NotifyEventID notifID, Int32 /*param*/)
 {
+    // The host calls this one handler for every project event the add-on caught.
+    switch (notifID) {
+    case APINotify_ChangeProjectDB:
+        NoteProjectChanged();
+        return NoError;
+    case APINotify_New:
+    case APINotify_NewAndReset:
+        NoteProjectOpened();
+        return NoError;
+    case APINotify_Open:
+        NoteProjectOpened();
+        break;
+    default:
+        return NoError;
+    }
     const API_Box3D box = GetBoundingBox();
     Center.x = (box.xMin + box.xMax) * 0.5;
     Center.y = (box.yMin + box.yMax) * 0.5;

@@ -9,6 +9,8 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <memory>
+
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMNode;
 class DOMElement;
@@ -28,6 +30,7 @@ struct PropertyMapData;
 class PropertyMaps;
 struct PublishSetItem;
 struct PublishHistory;
+class PublishRun;
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
@@ -78,6 +81,9 @@ public:
 
     // ---- host notifications and palette messages
     static GSErrCode SelectionChangeHandler(const API_Neig* selElemNeig);
+    // Every project event caught (ProjectEventMask): openings and new projects start another
+    // ProjectGeneration, changes of the database count in it; an opening also sets Center and
+    // tells the page (OpenedProject).
     static GSErrCode OpenProjectHandler(API_NotifyEventID notifID, Int32 param);
     static GSErrCode PaletteControlCallBack(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
     static GSErrCode RegisterPaletteControlCallBack();
@@ -214,7 +220,11 @@ public:
     // ---- publishing: prepared documents (Publishing/PreparedDocuments.cpp)
     static GS::UniString PreparePublishDoc(const GS::UniString& request);
     GS::UniString PreparePublishDocuments(const GS::UniString& request);
-    static GS::UniString PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles);
+    // Shows the host's process window, an item a phase, and reads its Cancel between items: when
+    // the user cancelled, the items prepared so far are answered, the titles of those not reached
+    // follow the failed ones in `failedTitles`, and *cancelled (when given) becomes true.
+    static GS::UniString PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles,
+                                            bool* cancelled = nullptr);
 
     // ---- publishing: the publish history (Publishing/PublishHistoryStore.cpp)
     void ClearPublishHistory();
@@ -228,8 +238,9 @@ public:
     // ---- publishing: the run and its uploads (Publishing/PublishingRun.cpp)
     static void PublishSeletedItems(const GS::UniString& request);
     void PublisherItems(const GS::UniString& request);
-    // True while uploads of the current run have not all ended: their jobs point into
-    // publishSetItems and read the copies in the "Publish" folder.
+    // True while uploads of the current run have not all ended: their jobs read the copies in
+    // the "Publish" folder. A job has ended once it offered its ending to the main thread,
+    // whether or not the host took it (PublishRun).
     bool IsPublishRunInProgress() const;
     static bool HandlePublishSets(const GS::UniString& request, GS::UniString* token, GS::UniString* projectId,
                                   GS::Array<PublishSetItem>* items);
@@ -242,7 +253,12 @@ public:
     // The completions of one document's upload (Publishing/ExportPublishSet.cpp: main thread, as
     // InsertViewpoint). Writes a non-empty id into `item` when it is an item of the current run.
     void RecordPublishedDocument(PublishSetItem* item, const GS::UniString& documentId);
+    // The ending of an upload made without a run: counted against publishSetItems.
     void CompleteExportPublishItem();
+    // The ending of a job of `run` (Publishing/ExportPublishSet.cpp, main thread): its id recorded,
+    // completedPublishCount counted, and "CompleteExportPublish()" sent when it is the run's
+    // ending accounted for last. Nothing when `run` is no longer publishRun.
+    void EndPublishJob(const std::shared_ptr<PublishRun>& run, PublishSetItem* item, const GS::UniString& documentId);
 
     // Only CreateInstance constructs the palette; public for the counted reference.
     DornavelPalette();
@@ -272,6 +288,9 @@ public:
     // Fields of subsystem types are held (SubsystemField): reached with -> and *.
     SubsystemField<GS::Array<PublishSetItem>> publishSetItems;
     UInt32 completedPublishCount = 0;
+    // The current publishing run's jobs (null before the first run), shared with them: written by
+    // PublisherItems, read by EndPublishJob and IsPublishRunInProgress.
+    std::shared_ptr<PublishRun> publishRun;
     // The mapping read last, an array of SchemeProperty whose entries own their `maps` arrays.
     SubsystemField<PropertyMaps> propertyMaps;
     SubsystemField<PublishHistory> publishHistory;

@@ -121,32 +121,49 @@ bool ReplaceFileContent(const IO::Location& target, const std::string& content)
 
 bool ReadReplacedFileContent(const IO::Location& target, std::string* content)
 {
-    if (IO::fileSystem.GetItemType(target) != IO::FileSystem::NotFound)
-        return ReadFileContent(target, content);
-    const IO::Location setAside = SetAsideFile(target);
-    if (!setAside.IsEmpty() && ReadFileContent(setAside, content))
-        return true;
-    // Another instance of the host may have completed its replacement meanwhile.
-    return ReadFileContent(target, content);
+    return ReadReplacedFileContent(target, std::numeric_limits<USize>::max(), content) == BoundedRead::Read;
 }
 
 bool ReadFileContent(const IO::Location& location, std::string* content)
 {
+    return ReadFileContent(location, std::numeric_limits<USize>::max(), content) == BoundedRead::Read;
+}
+
+BoundedRead ReadReplacedFileContent(const IO::Location& target, UInt64 maxBytes, std::string* content)
+{
+    if (IO::fileSystem.GetItemType(target) != IO::FileSystem::NotFound)
+        return ReadFileContent(target, maxBytes, content);
+    const IO::Location setAside = SetAsideFile(target);
+    if (!setAside.IsEmpty()) {
+        const BoundedRead aside = ReadFileContent(setAside, maxBytes, content);
+        if (aside != BoundedRead::Unreadable)
+            return aside;
+    }
+    // Another instance of the host may have completed its replacement meanwhile.
+    return ReadFileContent(target, maxBytes, content);
+}
+
+BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content)
+{
     IO::File file(location, IO::File::Fail);
     UInt64 length = 0;
     if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError ||
-        file.GetDataLength(&length) != NoError || length > std::numeric_limits<USize>::max())
-        return false;
+        file.GetDataLength(&length) != NoError)
+        return BoundedRead::Unreadable;
+    if (length > maxBytes)
+        return BoundedRead::TooLarge;
+    if (length > std::numeric_limits<USize>::max())
+        return BoundedRead::Unreadable;
     std::string bytes;
     try {
         bytes.resize(std::size_t(length));
     } catch (const std::bad_alloc&) {
-        return false;  // a file larger than the memory the host can give
+        return BoundedRead::Unreadable;  // a file larger than the memory the host can give
     }
     USize read = 0;
     if (file.ReadBin(bytes.data(), USize(length), &read) != NoError || read != length)
-        return false;
+        return BoundedRead::Unreadable;
     file.Close();
     *content = std::move(bytes);
-    return true;
+    return BoundedRead::Read;
 }

@@ -34,3 +34,11 @@ bool ReadReplacedFileContent(const IO::Location& target, std::string* content);
 
 // The whole file's bytes; false when it is absent or cannot be read.
 bool ReadFileContent(const IO::Location& location, std::string* content);
+
+// How a read within a bound ended: the whole file read, nothing to read (absent or unreadable),
+// or a file larger than the bound, of which nothing was read.
+enum class BoundedRead { Read, Unreadable, TooLarge };
+// ReadReplacedFileContent and ReadFileContent for files of at most `maxBytes`: the size is looked
+// at before anything is read, so a larger file costs no reading and no memory.
+BoundedRead ReadReplacedFileContent(const IO::Location& target, UInt64 maxBytes, std::string* content);
+BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content);

@@ -30,8 +30,10 @@ constexpr Int32 PaletteShowRefCon = -32768;
 // The host reads the zombie type as "every element type" in its element lists.
 constexpr API_ElemTypeID AllElementTypes = API_ZombieElemID;
 
-// The only project event the add-on listens to.
-constexpr GSFlags ProjectOpenedEventMask = APINotify_Open;
+// The project events the add-on listens to: openings (the model centre, the page's project
+// name), new projects and changes of the project's database (what the add-on made from the
+// project, ProjectGeneration).
+constexpr GSFlags ProjectEventMask = APINotify_New | APINotify_NewAndReset | APINotify_Open | APINotify_ChangeProjectDB;
 
 // What CheckEnvironment tells the host about the add-on.
 constexpr API_AddonType DornavelAddOnType = APIAddon_Normal;

@@ -22,6 +22,13 @@ constexpr const char* AxonometryModeMessageGerman =
     "Sie befinden sich im 3D-Darstellungsmodus Axonometrie. \n bitte wechseln sie in den Modus Perspektive "
     "(Alt+Umsch.+3).";
 
+// A history file past its bound (Palette/HistoryFile.hpp): {name} stands for the file's name,
+// {limit} for the bound in bytes.
+constexpr const char* HistoryFileTooLargeMessage =
+    "The history file \"{name}\" is larger than {limit} bytes; it was not read.";
+constexpr const char* HistoryFileTooLargeMessageGerman =
+    "Die Verlaufsdatei \"{name}\" ist größer als {limit} Bytes; sie wurde nicht gelesen.";
+
 // The host's information alert with `text` large, no small text and one "OK" button; returns
 // when the user has closed it. Main thread.
 void ShowInformationAlert(const GS::UniString& text);

@@ -3,6 +3,7 @@
 // script calls. The history text is the page's own: stored and given back byte for byte.
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/FileReplacement.hpp"
+#include "Palette/HistoryFile.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageFileNames.hpp"
@@ -75,7 +76,8 @@ GS::UniString DornavelPalette::GetExportHistory(const GS::UniString& text)
         return GS::UniString();
     const IO::Location file = HistoryFile(GetExportHistoryFolderPath(isModel), projectId);
     std::string content;
-    if (file.IsEmpty() || !ReadReplacedFileContent(file, &content))
+    // A file past its bound reads as absent; the user is told.
+    if (file.IsEmpty() || !ReadHistoryFile(file, &content))
         return GS::UniString();
     return GS::UniString(content);
 }

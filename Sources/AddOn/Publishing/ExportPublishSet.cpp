@@ -1,17 +1,38 @@
 // The upload of one published document, the id the service gave it, and the run's completions in
-// the palette: the id matched to its item, and the count that tells the page when the last upload
-// of the run has ended. The completions run on the main thread, handed over by the job's thread
-// only while the palette the job was started for exists.
+// the palette: the id matched to its item, and the counts that end the run and tell the page when
+// the last upload of the run has ended. The completions run on the main thread, handed over by the
+// job's thread only while the palette the job was started for exists.
 #include "Publishing/ExportPublishSet.hpp"
 
 #include "JSON.hpp"
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
+#include "Palette/PaletteHandOver.hpp"
 #include "Publishing/PublishRecords.hpp"
 
-ExportPublishSet::ExportPublishSet(const GS::UniString& token, const GS::UniString& projectId, PublishSetItem* item)
-    : BaseExport(token, projectId), item(item), filePath(item->filePath), folderId(item->folderId)
+PublishRun::PublishRun(UInt32 jobs, UInt64 paletteSerial) : jobs(jobs), paletteSerial(paletteSerial), unaccounted(jobs)
+{
+}
+
+void PublishRun::JobEnded(bool handedOver)
+{
+    // A refused ending is accounted for here: it will never arrive. Should it be the last, no
+    // one can tell the page.
+    if (!handedOver)
+        --unaccounted;
+    ++ended;
+}
+
+bool PublishRun::EndingArrived()
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    return --unaccounted == 0;
+}
+
+ExportPublishSet::ExportPublishSet(const GS::UniString& token, const GS::UniString& projectId, PublishSetItem* item,
+                                   std::shared_ptr<PublishRun> run)
+    : BaseExport(token, projectId), item(item), filePath(item->filePath), folderId(item->folderId), run(std::move(run))
 {
 }
 
@@ -29,10 +50,21 @@ void ExportPublishSet::Run()
     if (outcome.Succeeded())
         documentId = GetDocumentId(outcome.body);
     PublishSetItem* const target = item;
-    HandOver([target, documentId](DornavelPalette& palette) {
-        palette.RecordPublishedDocument(target, documentId);
-        palette.CompleteExportPublishItem();
-    });
+    if (run == nullptr) {
+        HandOver([target, documentId](DornavelPalette& palette) {
+            palette.RecordPublishedDocument(target, documentId);
+            palette.CompleteExportPublishItem();
+        });
+        return;
+    }
+    // Only the palette of the run; the work holds the run, so that it can tell whether the run is
+    // still the palette's when it arrives.
+    const std::shared_ptr<PublishRun> ending = run;
+    const bool handedOver =
+        HandOverToPalette(run->PaletteSerial(), [ending, target, documentId](DornavelPalette& palette) {
+            palette.EndPublishJob(ending, target, documentId);
+        });
+    run->JobEnded(handedOver);
 }
 
 GS::UniString ExportPublishSet::GetDocumentId(const GS::UniString& body)
@@ -63,6 +95,20 @@ void DornavelPalette::RecordPublishedDocument(PublishSetItem* item, const GS::Un
             return;
         }
     }
+}
+
+void DornavelPalette::EndPublishJob(const std::shared_ptr<PublishRun>& run, PublishSetItem* item,
+                                    const GS::UniString& documentId)
+{
+    DORNAVEL_ASSERT_MAIN_THREAD();
+    // The ending of a run that a newer one has replaced: its item pointer may name an element of
+    // the newer list, and its page has moved on.
+    if (run == nullptr || run != publishRun)
+        return;
+    RecordPublishedDocument(item, documentId);
+    ++completedPublishCount;
+    if (run->EndingArrived())
+        browser.ExecuteJS(CompleteExportPublishCallBack);
 }
 
 void DornavelPalette::CompleteExportPublishItem()

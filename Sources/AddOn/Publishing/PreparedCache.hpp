@@ -1,10 +1,29 @@
-// What the preparation of publish documents and the publish history both know of a prepared
-// document: the name of its file in the lasting cache "PreparePublish", and the members of it that
-// the page hands in and gets back unchanged.
+// What the preparation of publish documents, the publishing run and the publish history know of
+// a prepared document: the cache folder that holds it, the name of its file there, and the members
+// of it that the page hands in and gets back unchanged.
 #pragma once
 
 #include "APIdefs.hpp"
 #include "JSON.hpp"
+
+// The cache folders of prepared documents, in the host's temporary folder:
+//   "PreparePublish" / OPENING / CHANGES / KEY.ext
+// OPENING is the GUID text of the project's opening and CHANGES the count of the project's
+// database changes since (ProjectGeneration). A document is reused only from the folder of the
+// project as it is now, so that another project, or this one changed, never gets it; a folder of
+// another opening or an earlier count is never looked into again.
+
+// The cache folder of the project as the host has it now, created when missing; null when it
+// cannot be. Main thread; the caller owns the location.
+IO::Location* CreatePreparedFolder();
+// True when `folder` is a cache folder of the same opening as `preparedFolder` (a folder that
+// CreatePreparedFolder gave): documents prepared since the project was opened, also before a
+// change.
+bool IsFolderOfTheSameOpening(const IO::Location& folder, const IO::Location& preparedFolder);
+// Removes the cache folders that can never be looked into again: the earlier counts of the
+// current opening, and the folder of the opening this module prepared for before (those of other
+// hosts sharing the temporary folder stay). Main thread; failures are left for the next time.
+void RemoveStalePreparedFolders(const IO::Location& preparedFolder);
 
 // The members of a prepared document that the page hands in and gets back unchanged, with their
 // JSON kinds.

@@ -10,6 +10,7 @@
 #include "Palette/FileReplacement.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
+#include "Palette/ProcessWindow.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Palette/UserMessages.hpp"
 #include "Publishing/PreparedCache.hpp"
@@ -45,6 +46,17 @@ bool ReadElements(const JSON::ArrayValue& items, std::vector<PreparationElement>
     return true;
 }
 
+// "Item i of n: title", i counted from 1.
+GS::UniString PhaseText(std::size_t index, std::size_t count, const GS::UniString& title)
+{
+    GS::UniString text = LocalizedText(PreparationPhase, PreparationPhaseGerman);
+    text.ReplaceAll("{i}", GS::ValueToUniString(Int64(index + 1)));
+    text.ReplaceAll("{n}", GS::ValueToUniString(Int64(count)));
+    // The page's title last, so that nothing in it is taken for a placeholder.
+    text.ReplaceAll("{title}", title);
+    return text;
+}
+
 GS::UniString ExtensionOf(const GS::UniString& path)
 {
     IO::Name name;
@@ -72,7 +84,8 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
     ClearPublishHistory();
 
     GS::Array<GS::UniString> failedTitles;
-    const GS::UniString prepared = PreparePublishDocs(request, &failedTitles);
+    bool cancelled = false;
+    const GS::UniString prepared = PreparePublishDocs(request, &failedTitles, &cancelled);
     if (!prepared.IsEmpty()) {
         const auto object = ParseJsonObject(request);
         PublishHistory history;
@@ -83,14 +96,15 @@ GS::UniString DornavelPalette::PreparePublishDocuments(const GS::UniString& requ
         }
     }
     if (!failedTitles.IsEmpty()) {
-        PublishReportDialog report(failedTitles, IsGerman());
+        PublishReportDialog report(failedTitles, IsGerman(), cancelled);
         // However the user closes the report, the preparation is over.
         report.Invoke();
     }
     return prepared;
 }
 
-GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles)
+GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, GS::Array<GS::UniString>* failedTitles,
+                                                  bool* cancelled)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
     const auto object = ParseJsonObject(request);
@@ -106,16 +120,33 @@ GS::UniString DornavelPalette::PreparePublishDocs(const GS::UniString& request, 
     const std::unique_ptr<IO::Location> tempPublish(CreateTemporaryFolder(TempPublishFolderName, true));
     if (tempPublish == nullptr)
         return GS::UniString();
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    // The project's cache as the project is now: documents prepared from another project, or
+    // from this one before it changed, are not in it and are published anew.
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     if (preparedFolder == nullptr)
         return GS::UniString();
+    RemoveStalePreparedFolders(*preparedFolder);
     // Listed once: files moved in by this preparation do not count for its later elements.
     const GS::Array<GS::UniString> cachedNames = GetFileNamesInFolder(preparedFolder.get(), false);
     const API_Guid setGuid = GSGuid2APIGuid(GS::Guid(setText.ToCStr()));
 
     JSON::ArrayValue result;
+    // Publishing holds the main thread: the host's process window shows how far it is, and its
+    // Cancel is read before each item, so that the item being published is finished first.
+    std::unique_ptr<ProcessWindow> window;
+    if (!elements.empty())
+        window = std::make_unique<ProcessWindow>(LocalizedText(PreparationWindowTitle, PreparationWindowTitleGerman),
+                                                 Int32(elements.size()));
     for (std::size_t index = 0; index < elements.size(); ++index) {
         const PreparationElement& element = elements[index];
+        if (window->IsCancelled()) {
+            for (std::size_t rest = index; rest < elements.size(); ++rest)
+                failedTitles->Push(elements[rest].title);
+            if (cancelled != nullptr)
+                *cancelled = true;
+            break;
+        }
+        window->NextPhase(PhaseText(index, elements.size(), element.title));
         GS::UniString path;
         GS::UniString cacheKey;
         API_Guid itemGuid;

@@ -6,6 +6,7 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Publishing/PublishRecords.hpp"
 #include "Palette/FileReplacement.hpp"
+#include "Palette/HistoryFile.hpp"
 #include "Palette/JsonRequest.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageFileNames.hpp"
@@ -107,7 +108,8 @@ void DornavelPalette::RetrievePublishHistory(const GS::UniString& projectId)
     if (!HistoryFile(projectId, &location))
         return;
     std::string content;
-    if (!ReadReplacedFileContent(location, &content))
+    // A file past its bound reads as absent; the user is told.
+    if (!ReadHistoryFile(location, &content))
         return;
     const auto object = ParseJsonObject(GS::UniString(content));
     PublishHistory loaded;
@@ -137,7 +139,8 @@ GS::UniString CheckPublishHistory(const GS::UniString& items)
     const Publishing::ArrayRef stored = Publishing::ParseArray(items);
     if (stored == nullptr)
         return GS::UniString();
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    // Only documents prepared from the project as it is now are still prepared.
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     if (preparedFolder == nullptr)
         return GS::UniString();
     const GS::Array<GS::UniString> names = GetFileNamesInFolder(preparedFolder.get(), false);

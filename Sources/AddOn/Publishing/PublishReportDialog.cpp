@@ -11,14 +11,14 @@ constexpr Int16 NameHeaderItem = 1;
 
 }  // namespace
 
-PublishReportDialog::PublishReportDialog(const GS::Array<GS::UniString>& titles, bool german)
+PublishReportDialog::PublishReportDialog(const GS::Array<GS::UniString>& titles, bool german, bool cancelled)
     : DG::ModalDialog(ACAPI_GetOwnResModule(), PublishReportDialogId, ACAPI_GetOwnResModule()),
       okButton(*this, PublishReportOkButtonIndex), messageText(*this, PublishReportMessageTextIndex),
       nameList(*this, PublishReportNameListIndex)
 {
     Attach(*this);
     AttachToAllItems(*this);
-    InitializeListView(titles, german);
+    InitializeListView(titles, german, cancelled);
 }
 
 PublishReportDialog::~PublishReportDialog()
@@ -27,9 +27,12 @@ PublishReportDialog::~PublishReportDialog()
     Detach(*this);
 }
 
-void PublishReportDialog::InitializeListView(const GS::Array<GS::UniString>& titles, bool german)
+void PublishReportDialog::InitializeListView(const GS::Array<GS::UniString>& titles, bool german, bool cancelled)
 {
-    messageText.SetText(german ? PublishReportMessageGerman : PublishReportMessage);
+    if (cancelled)
+        messageText.SetText(german ? PublishCancelledMessageGerman : PublishCancelledMessage);
+    else
+        messageText.SetText(german ? PublishReportMessageGerman : PublishReportMessage);
 
     // One column as wide as the list, under a header of one field that reads "Name".
     const Int16 width = nameList.GetWidth();

@@ -13,6 +13,20 @@ constexpr const char* PublishReportMessage = "The following Items could not be p
 constexpr const char* PublishReportMessageGerman = "Die folgenden Artikel konnten nicht veroeffentlicht werden.";
 constexpr const char* PublishReportNameHeader = "Name";
 
+// The report's line when the user cancelled the preparation: the list then holds every item
+// that was not prepared, those that failed and those the preparation did not reach.
+constexpr const char* PublishCancelledMessage = "Publishing was cancelled. The following Items were not published.";
+constexpr const char* PublishCancelledMessageGerman =
+    "Das Veröffentlichen wurde abgebrochen. Die folgenden Artikel wurden nicht veröffentlicht.";
+
+// The host's process window while items are prepared: its title, and a phase per item, in which
+// {i} stands for the item's position from 1, {n} for the number of items and {title} for the
+// item's title.
+constexpr const char* PreparationWindowTitle = "Publishing documents";
+constexpr const char* PreparationWindowTitleGerman = "Dokumente werden veröffentlicht";
+constexpr const char* PreparationPhase = "Item {i} of {n}: {title}";
+constexpr const char* PreparationPhaseGerman = "Artikel {i} von {n}: {title}";
+
 // Shown before the host publishes: publishing blocks the host for a long time.
 constexpr const char* PublishingStartsMessage =
     "Now Archicad is going to publish the some items. It will take several minutes.";

@@ -15,6 +15,7 @@
 #include "Publishing/PublishingConstants.hpp"
 #include "PublishingJson.hpp"
 #include "Publishing/ExportPublishSet.hpp"
+#include "Publishing/PreparedCache.hpp"
 #include "Transfer/TransferThreads.hpp"
 
 #include <memory>
@@ -55,10 +56,12 @@ bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& prep
         if (candidate.AppendToLocal(IO::Name(filePath)) != NoError)
             return false;
     } else {
+        // A document the user prepared since the project was opened, also before a later change;
+        // never one of another project.
         candidate = IO::Location(filePath);
         IO::Name name;
-        if (candidate.GetParent() != preparedFolder || candidate.GetLastLocalName(&name) != NoError ||
-            !IsUsableFileName(name.ToString()))
+        if (!IsFolderOfTheSameOpening(candidate.GetParent(), preparedFolder) ||
+            candidate.GetLastLocalName(&name) != NoError || !IsUsableFileName(name.ToString()))
             return false;
     }
     if (IO::fileSystem.GetItemType(candidate) != IO::FileSystem::File)
@@ -84,14 +87,14 @@ void DornavelPalette::PublishSeletedItems(const GS::UniString& request)
 
 bool DornavelPalette::IsPublishRunInProgress() const
 {
-    return completedPublishCount < publishSetItems->GetSize();
+    return publishRun != nullptr && !publishRun->AllEnded();
 }
 
 void DornavelPalette::PublisherItems(const GS::UniString& request)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
-    // The jobs of the run before hold pointers into the item list and read the copies in the
-    // "Publish" folder: neither may be rebuilt until the last of them has ended.
+    // The jobs of the run before read the copies in the "Publish" folder: it may not be rebuilt
+    // until the last of them has ended. Their endings still to arrive find the run replaced.
     if (IsPublishRunInProgress()) {
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
@@ -102,20 +105,26 @@ void DornavelPalette::PublisherItems(const GS::UniString& request)
     const bool handled = HandlePublishSets(request, &token, &projectId, &items);
     *publishSetItems = items;
     completedPublishCount = 0;
+    // Endings of the run before that are still to arrive find it replaced and are not heard.
+    publishRun = nullptr;
     if (!handled || publishSetItems->IsEmpty()) {
         publishSetItems->Clear();
         browser.ExecuteJS(FailedExportPublishCallBack);
         return;
     }
-    // All jobs start before any is awaited; each ends in CompleteExportPublishItem.
+    const auto run = std::make_shared<PublishRun>(publishSetItems->GetSize(), GetSerial());
+    publishRun = run;
+    // All jobs start before any is awaited; each ends in EndPublishJob, or in silence when the
+    // host refuses its hand-over.
     for (UIndex index = 0; index < publishSetItems->GetSize(); ++index) {
         const GS::UniString threadName = GS::UniString(PublishThreadName) + GS::ValueToUniString(Int64(index));
         try {
-            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index])),
+            StartTransferJob(GS::RunnableTask(new ExportPublishSet(token, projectId, &(*publishSetItems)[index], run)),
                              threadName);
         } catch (const std::exception&) {
-            // A job that never ran has ended all the same: the run must still come to its end.
-            CompleteExportPublishItem();
+            // A job that never ran has ended all the same, here: the run must still come to its end.
+            run->JobEnded(true);
+            EndPublishJob(run, nullptr, GS::UniString());
         }
     }
 }
@@ -153,7 +162,7 @@ bool DornavelPalette::GetExportingItems(const GS::UniString& request, GS::UniStr
     *projectId = requestProject;
 
     // Only prepared documents are uploaded: the page cannot make the add-on send another file.
-    const std::unique_ptr<IO::Location> preparedFolder(CreateTemporaryFolder(PreparePublishFolderName, false));
+    const std::unique_ptr<IO::Location> preparedFolder(CreatePreparedFolder());
     for (std::size_t index = 0; index < elements.size() && preparedFolder != nullptr; ++index) {
         const RunElement& element = elements[index];
         IO::Location document;

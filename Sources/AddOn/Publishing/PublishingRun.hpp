@@ -4,9 +4,11 @@
 
 #include "APIdefs.hpp"
 
-// The prepared document that `filePath` names: a full path of a file directly in the prepared
-// folder, or a bare file name (as a reloaded publish history gives it) of a file there. False for
-// any other path, so that the page cannot have the add-on upload another file of the disk.
+// The prepared document that `filePath` names: a full path of a file directly in a cache folder of
+// the project's opening (`preparedFolder`, the project's cache as it is now, or one of the same
+// opening before a change), or a bare file name (as a reloaded publish history gives it) of a file
+// in `preparedFolder`. False for any other path, so that the page cannot have the add-on upload
+// another file of the disk, nor a document of another project.
 bool GetPreparedDocument(const GS::UniString& filePath, const IO::Location& preparedFolder, IO::Location* document);
 
 // docName with ".ext" (none when ext is empty) as one name in a folder: "/" becomes "_"; empty

@@ -40,7 +40,9 @@ TEST_F(ModuleTest, LoadInstallsMenuPaletteAndNotificationsButNoPalette)
 
     EXPECT_NE(host.registrations.selectionHandler, nullptr);
     EXPECT_NE(host.registrations.projectHandler, nullptr);
-    EXPECT_EQ(host.registrations.projectEventMask, GSFlags(APINotify_Open));
+    EXPECT_EQ(host.registrations.projectEventMask,
+              GSFlags(APINotify_New | APINotify_NewAndReset | APINotify_Open | APINotify_ChangeProjectDB))
+        << "openings, new projects and changes of the project";
 
     EXPECT_EQ(Palette(), nullptr) << "the palette waits for the first menu command";
     EXPECT_EQ(host.registrations.KeepInMemoryCount(), 0);

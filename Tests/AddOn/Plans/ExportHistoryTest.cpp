@@ -2,6 +2,7 @@
 // back on request, replaced whole by every save; unusable requests write and read nothing. And the
 // service's answers to the last model and plan uploads.
 #include "AddOnFixture.hpp"
+#include "Palette/Limits.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,45 @@ TEST_F(ExportHistoryTest, UnusableRequestsWriteAndReadNothing)
     };
     for (const char* text : reads)
         EXPECT_EQ(StringOf(CallApi("GetExportHistory", Js(json(text).dump()))), "") << text;
+}
+
+TEST_F(ExportHistoryTest, AHistoryFileIsReadOnlyUpToItsBoundAndTheUserIsToldOfALargerOne)
+{
+    constexpr UInt64 Bound = 1000;
+    ASSERT_TRUE(DornavelConfigureLimit("historyFileBytes", Bound));
+    struct DefaultAtTheEnd {
+        ~DefaultAtTheEnd() { FindLimit("historyFileBytes")->Reset(); }
+    } defaultAtTheEnd;
+    struct Case {
+        const char* description;
+        std::size_t bytes;
+        bool setAside;         // the file is the set-aside one of a replacement stopped half-way
+        const char* language;  // the host's language code
+        const char* alert;     // null: read, no alert
+    };
+    const Case cases[] = {
+        {"just under the bound", Bound - 1, false, "ENG", nullptr},
+        {"at the bound", Bound, false, "ENG", nullptr},
+        {"one byte over", Bound + 1, false, "ENG",
+         "The history file \"p-1.his\" is larger than 1000 bytes; it was not read."},
+        {"one byte over, on a German host", Bound + 1, false, "GER",
+         "Die Verlaufsdatei \"p-1.his\" ist größer als 1000 Bytes; sie wurde nicht gelesen."},
+        {"the set-aside file at the bound", Bound, true, "ENG", nullptr},
+        {"the set-aside file one byte over", Bound + 1, true, "ENG",
+         "The history file \"p-1.his\" is larger than 1000 bytes; it was not read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        host.ui.alerts.clear();
+        host.environment.SetLanguage(c.language);
+        const std::string data(c.bytes, 'h');
+        ASSERT_EQ(Describe(Save({{"projectId", "p-1"}, {"data", data}, {"isModel", true}})), "bool:true");
+        if (c.setAside)
+            fs::rename(HistoryFile(true, "p-1"), DataFolder() + "/Export Model History/.p-1.his.old");
+        EXPECT_EQ(Read({{"projectId", "p-1"}, {"model", true}}), c.alert == nullptr ? data : "");
+        EXPECT_EQ(AlertTexts(), c.alert == nullptr ? std::vector<std::string>() : std::vector<std::string>{c.alert});
+        fs::remove(DataFolder() + "/Export Model History/.p-1.his.old");
+    }
 }
 
 TEST_F(ExportHistoryTest, WithoutAPaletteNothingIsStoredOrRead)

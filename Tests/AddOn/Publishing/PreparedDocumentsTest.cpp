@@ -4,6 +4,9 @@
 #include "PublishingTestSupport.hpp"
 #include "Publishing/PublishRecords.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using namespace PublishingTesting;
@@ -226,6 +229,182 @@ TEST_F(PreparedDocumentsTest, AnUnknownSetFailsEveryItemThatIsNotCached)
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer[0]["key"], GroundFloorPlan);
     EXPECT_EQ(ReportRows(), std::vector<std::string>{"3D"});
+}
+
+TEST_F(PreparedDocumentsTest, ADocumentIsReusedOnlyForTheSameProjectUnchangedSinceItWasPrepared)
+{
+    const std::string samplePath = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
+    // The sample without two of its walls: another project whose publisher sets carry the same GUIDs.
+    const API_Guid deletedWalls[] = {APIGuidFromString("6158E32F-7FD2-4CEF-93FD-D29DD78439C4"),
+                                     APIGuidFromString("4032A384-791D-4CA6-9DD8-61DC9985BDA6")};
+    auto withoutTheWalls = [&deletedWalls](Emulator::Project& project) {
+        std::vector<Emulator::Element> kept;
+        for (const Emulator::Element& element : std::as_const(project.elements)) {
+            if (element.guid != deletedWalls[0] && element.guid != deletedWalls[1])
+                kept.push_back(element);
+        }
+        project.elements = std::move(kept);
+    };
+    nlohmann::json sample = nlohmann::json::parse(ReadText(samplePath));
+    auto& elements = sample["elements"];
+    elements.erase(elements.begin(), elements.begin() + 2);
+    const std::string otherProject = tempRoot->Path() + "/OtherHouse.json";
+    WriteText(otherProject, sample.dump());
+
+    struct Case {
+        const char* description;
+        std::function<void()> between;  // what happens between the two preparations
+        bool wallsDeleted;              // the project has lost the two walls by the second one
+        bool publishedAgain;
+    };
+    std::string error;
+    const Case cases[] = {
+        {"the same project, unchanged", [] {}, false, false},
+        {"a selection and a window change are no change of the project",
+         [&] {
+             host.UserSelect({deletedWalls[0]});
+             ASSERT_EQ(ACAPI_Automate(APIDo_ShowSelectionIn3DID), NoError);
+         },
+         false, false},
+        {"another project with the same publisher set GUIDs",
+         [&] { ASSERT_TRUE(host.OpenProject(otherProject, &error)) << error; }, true, true},
+        {"the same project file opened again: it may have changed meanwhile",
+         [&] { ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error; }, false, true},
+        {"the same project with two walls deleted", [&] { host.EditProject(withoutTheWalls); }, true, true},
+        {"an undoable command, whatever it changed",
+         [] { ASSERT_EQ(ACAPI_CallUndoableCommand("Nothing", [] { return NoError; }), NoError); }, false, true},
+        {"a new project that the host made",
+         [&] { ASSERT_EQ(host.registrations.projectHandler(APINotify_NewAndReset, 0), NoError); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error;
+        const json first = json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan")})));
+        ASSERT_EQ(first.size(), 1u);
+        const std::string firstPath = first[0]["filePath"];
+
+        c.between();
+        host.calls.Clear();
+        host.views.savedDrawings.clear();
+        const json second = json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan")})));
+        ASSERT_EQ(second.size(), 1u);
+        const std::string secondPath = second[0]["filePath"];
+        EXPECT_EQ(PublishCalls().size(), c.publishedAgain ? 1u : 0u);
+        EXPECT_EQ(secondPath, PreparedPath(GroundFloorPlan)) << "in the cache of the project as it is now";
+        EXPECT_EQ(ReadText(secondPath).rfind("%PDF-", 0), 0u);
+        if (!c.publishedAgain) {
+            EXPECT_EQ(secondPath, firstPath) << "the document prepared before";
+            continue;
+        }
+        EXPECT_NE(secondPath, firstPath);
+        EXPECT_FALSE(std::filesystem::exists(firstPath)) << "the document that is no longer current is gone";
+        ASSERT_EQ(host.views.savedDrawings.size(), 1u);
+        const std::vector<API_Guid>& drawn = host.views.savedDrawings.back().elements;
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), deletedWalls[0]), c.wallsDeleted ? 0 : 1)
+            << "the document handed over shows the project as it is";
+    }
+}
+
+TEST_F(PreparedDocumentsTest, ThePreparationShowsItsProgressInTheHostsProcessWindow)
+{
+    ASSERT_NE(Prepare(PrepareRequest({Item(GroundFloorPlan, "G")})), "[]");
+    host.processWindow.windows.clear();
+    const json answer = json::parse(
+        Prepare(PrepareRequest({Item(GroundFloorPlan, "Ground Floor Plan"), Item(SectionAA, "Section A-A")})));
+    EXPECT_EQ(answer.size(), 2u);
+    ASSERT_EQ(host.processWindow.windows.size(), 1u);
+    const Emulator::ProcessWindow& window = host.processWindow.windows[0];
+    EXPECT_EQ(window.title, "Publishing documents");
+    EXPECT_EQ(window.phaseCount, 2);
+    EXPECT_EQ(window.phases, (std::vector<GS::UniString>{"Item 1 of 2: Ground Floor Plan", "Item 2 of 2: Section A-A"}))
+        << "a phase for the cached item too";
+    EXPECT_FALSE(window.open) << "closed when the preparation is over";
+    EXPECT_FALSE(window.cancelled);
+
+    host.processWindow.windows.clear();
+    EXPECT_EQ(Prepare(PrepareRequest({})), "[]");
+    EXPECT_TRUE(host.processWindow.windows.empty()) << "nothing to prepare, no window";
+}
+
+TEST_F(PreparedDocumentsTest, ACancelledPreparationKeepsWhatWasPreparedAndReportsTheRest)
+{
+    struct Case {
+        const char* description;
+        const char* language;
+        const char* title;
+        const char* phase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"English", "ENG", "Publishing documents", "Item 1 of 3: Ground Floor Plan",
+         "Publishing was cancelled. The following Items were not published."},
+        {"German", "GER", "Dokumente werden veröffentlicht", "Artikel 1 von 3: Ground Floor Plan",
+         "Das Veröffentlichen wurde abgebrochen. Die folgenden Artikel wurden nicht veröffentlicht."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        host.environment.SetLanguage(c.language);
+        host.processWindow.windows.clear();
+        host.ui.dialogs.clear();
+        host.calls.Clear();
+        // The user presses Cancel while the first item is published.
+        host.processWindow.cancelAfterPhases = 1;
+        host.ui.dialogAnswers = {Emulator::DialogAnswer::Accepted()};
+        // Opened anew: nothing of the case before is in the cache.
+        std::string error;
+        ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &error));
+        const std::string answer = Prepare(PrepareRequest(
+            {Item(GroundFloorPlan, "Ground Floor Plan"), Item(RoofPlan, "Roof Plan"), Item(SectionAA, "Section A-A")}));
+
+        const json documents = json::parse(answer);
+        ASSERT_EQ(documents.size(), 1u) << answer;
+        EXPECT_EQ(documents[0]["key"], GroundFloorPlan);
+        EXPECT_EQ(FileNames(PreparedFolder()), std::vector<std::string>{std::string(GroundFloorPlan) + ".pdf"});
+        EXPECT_EQ(PublishCalls().size(), 1u) << "nothing published after the cancel";
+        ASSERT_EQ(host.processWindow.windows.size(), 1u);
+        const Emulator::ProcessWindow& window = host.processWindow.windows[0];
+        EXPECT_EQ(window.title, c.title);
+        EXPECT_EQ(window.phases, std::vector<GS::UniString>{c.phase});
+        EXPECT_TRUE(window.cancelled);
+        EXPECT_FALSE(window.open);
+
+        ASSERT_EQ(host.ui.dialogs.size(), 1u);
+        EXPECT_EQ(ReportTexts("text"), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReportRows(), (std::vector<std::string>{"Roof Plan", "Section A-A"}));
+        EXPECT_EQ(History("project-1"),
+                  nlohmann::ordered_json({{"publishSet", "set-label"}, {"publishItems", answer}}).dump())
+            << "the prepared list is the history, as usual";
+    }
+}
+
+TEST_F(PreparedDocumentsTest, ItemsThatFailedBeforeTheCancelAreReportedWithThoseNotReached)
+{
+    host.publisher.failingItems = {APIGuidFromString(GroundFloorPlan)};
+    host.processWindow.cancelAfterPhases = 2;
+    host.ui.dialogAnswers = {Emulator::DialogAnswer::Accepted()};
+    const json documents = json::parse(Prepare(PrepareRequest(
+        {Item(GroundFloorPlan, "Ground Floor Plan"), Item(RoofPlan, "Roof Plan"), Item(SectionAA, "Section A-A")})));
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0]["key"], RoofPlan);
+    EXPECT_EQ(ReportTexts("text"),
+              std::vector<std::string>{"Publishing was cancelled. The following Items were not published."});
+    EXPECT_EQ(ReportRows(), (std::vector<std::string>{"Ground Floor Plan", "Section A-A"})) << "in request order";
+
+    // A cancel that comes with the last item leaves nothing unprepared: no report.
+    host.ui.dialogs.clear();
+    host.publisher.failingItems.clear();
+    host.processWindow.cancelAfterPhases = 1;
+    EXPECT_EQ(json::parse(Prepare(PrepareRequest({Item(SectionAA, "Section A-A")}))).size(), 1u);
+    EXPECT_TRUE(host.processWindow.windows.back().cancelled);
+    EXPECT_TRUE(host.ui.dialogs.empty());
+}
+
+TEST_F(PreparedDocumentsTest, WithoutAProcessWindowThePreparationGoesOn)
+{
+    host.calls.InjectFault("IPRW");
+    EXPECT_EQ(json::parse(Prepare(PrepareRequest({Item(GroundFloorPlan, "G"), Item(SectionAA, "S")}))).size(), 2u);
+    EXPECT_TRUE(host.processWindow.windows.empty());
+    EXPECT_TRUE(HostCallsOf({"NPRP", "IPRC", "CPRW"}).empty()) << "no window, none of its operations";
 }
 
 TEST_F(PreparedDocumentsTest, WithoutAPaletteNothingIsShown)

@@ -3,8 +3,11 @@
 // the file.
 #include "PublishingTestSupport.hpp"
 
+#include "Palette/Limits.hpp"
 #include "Palette/StorageLayout.hpp"
 #include "Publishing/PublishHistoryStore.hpp"
+
+#include <functional>
 
 namespace {
 
@@ -56,6 +59,77 @@ TEST_F(PublishHistoryTest, ASavedHistoryLoadsAgainWithoutTheDocumentsWhoseFilesA
                                         {"folder", "f-1"}}});
     EXPECT_EQ(answer["publishItems"].get<std::string>(), expected.dump()) << "the file's name alone, members in order";
     EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(PublishHistoryTest, DocumentsPreparedBeforeTheProjectChangedOrInAnotherProjectAreNotLoaded)
+{
+    const std::string prepared = Prepare(PrepareRequest({Item(GroundFloorPlan, "G")}));
+    ASSERT_EQ(json::parse(prepared).size(), 1u);
+    Set({{"projectId", "p"}, {"publishSet", "s"}, {"publishItems", prepared}});
+    Save();
+    struct Case {
+        const char* description;
+        std::function<void()> between;
+        std::size_t loaded;
+    };
+    const std::string samplePath = std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json";
+    std::string error;
+    const Case cases[] = {
+        {"the project as it was", [] {}, 1},
+        {"the project changed", [&] { host.EditProject([](Emulator::Project& p) { p.elements.clear(); }); }, 0},
+        {"the project opened again", [&] { ASSERT_TRUE(host.OpenProject(samplePath, &error)) << error; }, 0},
+    };
+    for (const Case& c : cases) {
+        Palette().ClearPublishHistory();
+        c.between();
+        Load("p");
+        const json answer = json::parse(Items("p"));
+        ASSERT_TRUE(answer.is_object()) << c.description;
+        EXPECT_EQ(json::parse(answer["publishItems"].get<std::string>()).size(), c.loaded) << c.description;
+    }
+}
+
+TEST_F(PublishHistoryTest, AHistoryFileIsLoadedOnlyUpToItsBoundAndTheUserIsToldOfALargerOne)
+{
+    constexpr std::size_t Bound = 1000;
+    ASSERT_TRUE(DornavelConfigureLimit("historyFileBytes", Bound));
+    struct DefaultAtTheEnd {
+        ~DefaultAtTheEnd() { FindLimit("historyFileBytes")->Reset(); }
+    } defaultAtTheEnd;
+    // A history file of exactly `bytes` bytes, its set's name filling it up.
+    auto historyOf = [](std::size_t bytes) {
+        const std::string empty = nlohmann::ordered_json({{"publishSet", ""}, {"publishItems", "[]"}}).dump();
+        return nlohmann::ordered_json({{"publishSet", std::string(bytes - empty.size(), 's')}, {"publishItems", "[]"}})
+            .dump();
+    };
+    struct Case {
+        const char* description;
+        std::size_t bytes;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"just under the bound", Bound - 1, true},
+        {"at the bound", Bound, true},
+        {"one byte over", Bound + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        host.ui.alerts.clear();
+        Set({{"projectId", "mine"}, {"publishSet", "kept"}, {"publishItems", "[]"}});
+        const std::string content = historyOf(c.bytes);
+        ASSERT_EQ(content.size(), c.bytes);
+        WriteText(HistoryFile("p"), content);
+        Load("p");
+        if (c.loaded) {
+            EXPECT_EQ(Items("p"), content);
+            EXPECT_TRUE(AlertTexts().empty());
+            continue;
+        }
+        EXPECT_EQ(Items("p"), "[]") << "as if there were no file";
+        EXPECT_EQ(json::parse(Items("mine"))["publishSet"], "kept") << "the history in memory stays";
+        EXPECT_EQ(AlertTexts(),
+                  std::vector<std::string>{"The history file \"p.phs\" is larger than 1000 bytes; it was not read."});
+    }
 }
 
 TEST_F(PublishHistoryTest, TheHistoryInMemoryWinsOverItsFile)

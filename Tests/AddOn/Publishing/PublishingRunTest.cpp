@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -262,6 +263,85 @@ TEST_F(PublishingRunTest, OnlyPreparedDocumentsAreUploaded)
         names.insert(request.parts.at(0).fileName);
     EXPECT_EQ(names, (std::multiset<std::string>{"Bare.pdf", "Plan.pdf"}));
     EXPECT_EQ(ReadText(preparedPath).rfind("%PDF-", 0), 0u) << "the prepared file stays";
+}
+
+TEST_F(PublishingRunTest, DocumentsPreparedInThisOpeningAreUploadedAlsoAfterAChangeButNoneOfAnotherProject)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Plan"}});
+    // What the user prepared, then changed the project: the page's documents are still uploaded.
+    host.EditProject([](Emulator::Project& project) { project.elements.clear(); });
+    RunToEnd(RunRequest({RunElement(prepared[0])}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{CompleteCallBack});
+    EXPECT_EQ(service->Requests().size(), 1u);
+
+    // Another project is opened: the documents of the one before are not its own.
+    std::string error;
+    ASSERT_TRUE(host.OpenProject(std::string(DORNAVEL_SOURCE_DIR) + "/Samples/SmallHouse.json", &error)) << error;
+    host.browsers.ClearExecutedJS();
+    json bare = RunElement(prepared[0]);
+    bare["filePath"] = std::string(GroundFloorPlan) + ".pdf";
+    ASSERT_TRUE(Run(RunRequest({RunElement(prepared[0]), bare})));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "nothing of it is uploaded";
+    EXPECT_EQ(service->Requests().size(), 1u);
+}
+
+TEST_F(PublishingRunTest, ARunWhoseLastEndingTheHostRefusedIsOverAndTheNextOneStarts)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Ground"}, {SectionAA, "Cut"}});
+    host.calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 1);
+    RunToEnd(RunRequest({RunElement(prepared[0])}));
+    EXPECT_EQ(host.calls.RefusedHandOvers(), 1u);
+    EXPECT_TRUE(CallBacks().empty()) << "the refused ending was the run's last: the page hears nothing";
+    EXPECT_FALSE(Palette().IsPublishRunInProgress()) << "its one job has ended";
+    EXPECT_EQ(Ids(), "{}") << "the refused ending's id never arrived";
+
+    // The next run is not held back by the one before.
+    RunToEnd(RunRequest({RunElement(prepared[0]), RunElement(prepared[1])}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{CompleteCallBack});
+    EXPECT_EQ(json::parse(Ids()).size(), 2u);
+    EXPECT_EQ(service->Requests().size(), 3u);
+}
+
+TEST_F(PublishingRunTest, ARefusedEndingBeforeTheLastLeavesTheLastToCompleteTheRunOnce)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Ground"}, {SectionAA, "Cut"}});
+    // The first upload to reach the service is held; the other ends at once, and its ending is
+    // refused by the host.
+    ServiceFault hold = ServiceFault::Delay(std::chrono::minutes(10));
+    hold.times = 1;
+    ASSERT_TRUE(service->SetFault("/v1/document", hold));
+    host.calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 1);
+    ASSERT_TRUE(Run(RunRequest({RunElement(prepared[0]), RunElement(prepared[1])})));
+    ASSERT_TRUE(HostTesting::RunHostUntil([&] { return host.calls.RefusedHandOvers() == 1u; }));
+    EXPECT_TRUE(Palette().IsPublishRunInProgress()) << "one job still uploads";
+    ASSERT_TRUE(Run(RunRequest({RunElement(prepared[1])})));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "no second run meanwhile";
+
+    ASSERT_TRUE(service->Release());
+    ASSERT_TRUE(HostTesting::WaitForHostThreads());
+    EXPECT_EQ(CallBacks(), (std::vector<std::string>{FailedCallBack, CompleteCallBack}))
+        << "once, when the last ending arrives";
+    EXPECT_EQ(json::parse(Ids()).size(), 1u) << "the id of the ending that arrived";
+    EXPECT_EQ(Palette().completedPublishCount, 1u);
+}
+
+TEST_F(PublishingRunTest, AnEndingThatArrivesAfterTheNextRunStartedIsNotHeard)
+{
+    const json prepared = PrepareViews({{GroundFloorPlan, "Ground"}, {SectionAA, "Cut"}});
+    ASSERT_TRUE(Run(RunRequest({RunElement(prepared[0])})));
+    // The job has ended; its ending waits on the main thread, which has not run it yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Emulator::RunningHostThreads().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Emulator::RunningHostThreads().empty());
+    ASSERT_EQ(host.GetEventLoop().PendingCount(), 1u);
+    EXPECT_FALSE(Palette().IsPublishRunInProgress());
+
+    RunToEnd(RunRequest({RunElement(prepared[1])}));
+    EXPECT_EQ(CallBacks(), std::vector<std::string>{CompleteCallBack}) << "the second run's, once";
+    const json ids = json::parse(Ids());
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(ids.contains(SectionAA)) << ids.dump();
 }
 
 TEST_F(PublishingRunTest, EachDocumentIsOneNameInItsFolder)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AddOnFixture.hpp"
+#include "Palette/ProjectGeneration.hpp"
 #include "SamplePublisherSets.hpp"
 
 #include <nlohmann/json.hpp>
@@ -59,7 +60,14 @@ protected:
         host.calls.Clear();
     }
 
-    std::string PreparedFolder() const { return tempRoot->Path() + "/PreparePublish"; }
+    // The prepared documents' cache of the project as the add-on knows it now.
+    std::string PreparedFolder() const
+    {
+        const ProjectGeneration& generation = CurrentProjectGeneration();
+        return PreparedRoot() + "/" + generation.opening.ToUniString().ToUtf8() + "/" +
+               std::to_string(generation.changes);
+    }
+    std::string PreparedRoot() const { return tempRoot->Path() + "/PreparePublish"; }
     std::string TempPublishFolder() const { return tempRoot->Path() + "/TempPublish"; }
     std::string PreparedPath(const std::string& key, const std::string& extension = "pdf") const
     {

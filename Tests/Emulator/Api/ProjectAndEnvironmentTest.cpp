@@ -2,6 +2,7 @@
 #include "HostFixture.hpp"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -93,6 +94,59 @@ TEST_F(ProjectAndEnvironmentTest, AFileThatCannotBeReadKeepsTheProjectAndSaysWhy
     EXPECT_FALSE(host.OpenProject(WriteProject("broken.json", "{\"elements\": ["), &error));
     EXPECT_EQ(host.model.GetProject().elements.size(), 2u);
     EXPECT_TRUE(projectEvents.empty());
+}
+
+TEST_F(ProjectAndEnvironmentTest, ChangesOfTheProjectAreToldAsChangesOfItsDatabase)
+{
+    AddElements(3);
+    host.model.SetSelection({TestGuid(1), TestGuid(2)});
+    ACAPI_Notify_CatchProjectEvent(APINotify_Open | APINotify_ChangeProjectDB, RecordProjectEvent);
+    const std::vector<API_NotifyEventID> changed = {APINotify_ChangeProjectDB};
+    struct Case {
+        const char* description;
+        std::function<void()> action;
+        bool told;
+    };
+    const Case cases[] = {
+        {"an element deleted by the user",
+         [&] {
+             host.EditProject([](Emulator::Project& project) { project.elements.erase(project.elements.begin()); });
+         },
+         true},
+        {"an element added by the user",
+         [&] { host.EditProject([](Emulator::Project& project) { project.elements.push_back(Emulator::Element()); }); },
+         true},
+        {"an element changed in place, keeping its identity",
+         [&] {
+             host.EditProject([](Emulator::Project& project) {
+                 project.elements.ChangeKeepingIdentity(
+                     [](std::vector<Emulator::Element>& elements) { elements[0].box.zMax += 1; });
+             });
+         },
+         true},
+        {"an edit that changes nothing", [&] { host.EditProject([](Emulator::Project&) {}); }, false},
+        {"an undoable command that succeeds",
+         [] { EXPECT_EQ(ACAPI_CallUndoableCommand("Nothing", [] { return NoError; }), NoError); }, true},
+        {"an undoable command that fails is undone",
+         [] { EXPECT_EQ(ACAPI_CallUndoableCommand("Failing", [] { return APIERR_GENERAL; }), APIERR_GENERAL); }, false},
+        {"a selection by the user", [&] { host.UserSelect({TestGuid(3)}); }, false},
+        {"showing the selection in 3D, a view of the project",
+         [] { EXPECT_EQ(ACAPI_Automate(APIDo_ShowSelectionIn3DID), NoError); }, false},
+    };
+    for (const Case& c : cases) {
+        projectEvents.clear();
+        c.action();
+        EXPECT_EQ(projectEvents, c.told ? changed : std::vector<API_NotifyEventID>()) << c.description;
+    }
+    EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{TestGuid(3)});
+
+    // Deleted elements leave the selection; without the event caught nothing is told.
+    host.model.SetSelection({TestGuid(2), TestGuid(3)});
+    ACAPI_Notify_CatchProjectEvent(APINotify_Open, RecordProjectEvent);
+    projectEvents.clear();
+    host.EditProject([](Emulator::Project& project) { project.elements.erase(project.elements.begin()); });
+    EXPECT_TRUE(projectEvents.empty());
+    EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{TestGuid(3)});
 }
 
 TEST_F(ProjectAndEnvironmentTest, ApplicationLanguageAndVersion)

@@ -508,6 +508,54 @@ TEST(ConsoleProgram, StateShowsThePublisherSetsTheDocumentsAndTheReportDialog)
 
 namespace {
 
+// The user's Cancel of the preparation's process window, prepared with `process-cancel`, and the
+// user's deletion of elements with `delete-elements`, after which the cache does not serve.
+TEST(ConsoleProgram, ProcessCancelStopsAPreparationAndDeletingElementsHasItPublishedAnew)
+{
+    using SamplePublisherSets::ConstructionSet;
+    using SamplePublisherSets::GroundFloorPlan;
+    using SamplePublisherSets::RoofPlan;
+    ConsoleProcess console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(console.Command("menu").value("ok", false), true);
+    EXPECT_EQ(console.Command("process-cancel 1"), Json::parse(R"({"ok":true,"cancelAfterPhases":1})"));
+    EXPECT_EQ(console.Command("process-cancel -1").value("ok", true), false);
+    EXPECT_EQ(console.Command("state")["state"]["pendingAnswers"]["processCancel"], 1);
+    ASSERT_EQ(console.Command("dialog-answer ok").value("ok", false), true);
+    auto prepare = [&](const std::vector<std::pair<const char*, const char*>>& items) {
+        Json request = {{"guid", ConstructionSet}, {"publishItems", Json::array()}};
+        for (const auto& [key, title] : items)
+            request["publishItems"].push_back({{"key", key}, {"title", title}});
+        const Json answer = console.Command("call PreparePublishDocs " + Json(request.dump()).dump());
+        EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
+        return Json::parse(answer.value("result", std::string("null")));
+    };
+    EXPECT_EQ(prepare({{GroundFloorPlan, "Ground Floor Plan"}, {RoofPlan, "Roof Plan"}}).size(), 1u);
+
+    Json state = console.Command("state")["state"];
+    EXPECT_EQ(state["processWindows"], Json::parse(R"([{"title": "Publishing documents", "phaseCount": 2,
+        "phases": ["Item 1 of 2: Ground Floor Plan"], "cancelled": true, "open": false}])"));
+    EXPECT_EQ(state["pendingAnswers"]["processCancel"], nullptr) << "taken by the window";
+    ASSERT_EQ(state["dialogs"].size(), 1u);
+    EXPECT_EQ(state["dialogs"][0]["items"][1]["text"],
+              "Publishing was cancelled. The following Items were not published.");
+    EXPECT_EQ(state["dialogs"][0]["items"][2]["rows"], Json::array({"Roof Plan"}));
+    EXPECT_EQ(state["published"].size(), 1u);
+
+    // Prepared again unchanged: from the cache. After two walls are deleted: published anew.
+    EXPECT_EQ(prepare({{GroundFloorPlan, "Ground Floor Plan"}}).size(), 1u);
+    EXPECT_EQ(console.Command("state")["state"]["published"].size(), 1u);
+    EXPECT_EQ(console.Command("delete-elements 00000000-0000-0000-0000-00000000BEEF").value("ok", true), false);
+    EXPECT_EQ(
+        console.Command("delete-elements 6158E32F-7FD2-4CEF-93FD-D29DD78439C4 4032A384-791D-4CA6-9DD8-61DC9985BDA6"),
+        Json::parse(R"({"ok":true,"deleted":2,"elementCount":15})"));
+    EXPECT_EQ(prepare({{GroundFloorPlan, "Ground Floor Plan"}}).size(), 1u);
+    EXPECT_EQ(console.Command("state")["state"]["published"].size(), 2u);
+    EXPECT_EQ(console.Command("process-cancel none"), Json::parse(R"({"ok":true,"cancelAfterPhases":null})"));
+    EXPECT_EQ(console.Command("quit").value("ok", false), true);
+    EXPECT_EQ(console.WaitForExit(), 0);
+}
+
 TEST(ConsoleProgram, OpensAnIfcFileWithItsStoreysAndChoosesTheFloorPlansStorey)
 {
     const std::string house = std::string(DORNAVEL_SHARED_DATA_DIR) + "/AC20-FZK-Haus.ifc";
