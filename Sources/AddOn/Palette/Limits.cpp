@@ -11,7 +11,7 @@ namespace {
 
 struct Registry {
     std::mutex lock;
-    std::vector<Limit*> limits;
+    std::vector<const Limit*> limits;
 };
 
 // Built on first use, so that the limits of every file find it whatever order their files'
@@ -39,7 +39,7 @@ Limit::~Limit()
     registry.limits.erase(std::remove(registry.limits.begin(), registry.limits.end(), this), registry.limits.end());
 }
 
-bool Limit::Set(UInt64 newValue)
+bool Limit::Set(UInt64 newValue) const
 {
     if (newValue == 0)
         return false;
@@ -47,13 +47,13 @@ bool Limit::Set(UInt64 newValue)
     return true;
 }
 
-Limit* FindLimit(const char* name)
+const Limit* FindLimit(const char* name)
 {
     if (name == nullptr)
         return nullptr;
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> hold(registry.lock);
-    for (Limit* limit : registry.limits) {
+    for (const Limit* limit : registry.limits) {
         if (std::strcmp(limit->Name(), name) == 0)
             return limit;
     }
@@ -75,7 +75,7 @@ GS::Array<const Limit*> AllLimits()
 
 bool DornavelConfigureLimit(const char* name, UInt64 value)
 {
-    Limit* limit = FindLimit(name);
+    const Limit* limit = FindLimit(name);
     return limit != nullptr && limit->Set(value);
 }
 

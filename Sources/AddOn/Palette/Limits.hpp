@@ -23,19 +23,20 @@ public:
     const char* Name() const { return name; }
     UInt64 Default() const { return defaultValue; }
     const char* Meaning() const { return meaning; }
-    // 0 is no bound and is refused; false for it.
-    bool Set(UInt64 newValue);
-    void Reset() { value = defaultValue; }
+    // 0 is no bound and is refused; false for it. A limit is declared const where it bounds; its
+    // value is the one thing the host may change.
+    bool Set(UInt64 newValue) const;
+    void Reset() const { value = defaultValue; }
 
 private:
     const char* name;
     const UInt64 defaultValue;
     const char* meaning;
-    std::atomic<UInt64> value;
+    mutable std::atomic<UInt64> value;
 };
 
 // The limit of that name, or null.
-Limit* FindLimit(const char* name);
+const Limit* FindLimit(const char* name);
 // Every limit, in the order of their names.
 GS::Array<const Limit*> AllLimits();
 
