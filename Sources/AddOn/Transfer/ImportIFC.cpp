@@ -26,7 +26,7 @@ std::atomic<UInt64> tempFileSerial{0};
 // none, or more than a process id holds.
 bool ReadNumber(const std::u16string& text, std::size_t* at, long* number)
 {
-    constexpr std::size_t MostDigits = 9;  // below any long's overflow
+    constexpr std::size_t MostDigits = 9;  // fits any long
     const std::size_t start = *at;
     long value = 0;
     while (*at < text.size() && text[*at] >= u'0' && text[*at] <= u'9' && *at - start < MostDigits)
@@ -183,6 +183,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
     IO::Location tempLocation;
     GS::UniString tempPath;
     std::FILE* file = nullptr;
+    // Without a file of its own the answer has nowhere to be stored.
     outcome->result = DownloadOutcome::NotStored;
     for (int attempt = 0; attempt < TempFileAttempts && file == nullptr; ++attempt) {
         tempLocation = GetTempFilePath();

@@ -237,6 +237,26 @@ TEST_F(IfcImportRequestTest, WhenNoModelArrivesTheUserIsToldWhichAndWhy)
     CallApi("OpenIfcModels");
     EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Keines der Modelle konnte heruntergeladen werden:\n"
                                                      "Away-V1.ifc: die Verbindung zum Dienst ist fehlgeschlagen"});
+
+    // A service whose certificate the system does not trust.
+    host.ui.alerts.clear();
+    host.environment.SetLanguage("ENG");
+    HostTesting::TemporaryFolder tls("dornavel-tls");
+    ServiceTesting::ServiceStandInOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options.certificateFile, &options.keyFile, &error))
+        << error;
+    options.seeds = {seeds[0]};
+    ServiceTesting::ServiceStandIn secure(options);
+    ASSERT_TRUE(secure.IsRunning()) << secure.Error();
+    DornavelConfigure(nullptr, secure.BaseURL().c_str());
+    const json model = {{"id", secure.SeededIds()[0]}, {"name", "Secure"}, {"version", 1}, {"extension", "ifc"}};
+    EXPECT_EQ(Import(json{{"token", secure.Token()}, {"modelInfos", json::array({model})}}.dump()),
+              std::vector<std::string>{"CompleteImportModels()"});
+    CallApi("OpenIfcModels");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"None of the models could be downloaded:\n"
+                                                     "Secure-V1.ifc: the service's certificate is not trusted"});
 }
 
 TEST_F(IfcImportRequestTest, AFailedDownloadIsListedAndPassedOverWhenOpening)
