@@ -1,10 +1,11 @@
 // The IFC model upload: the saved model as a document of a service folder, ending in
-// CompleteExportModel or FailExportModel.
+// CompleteExportModel or FailExportModel. The model's file is claimed while the job exists, so
+// that no export of the same name saves over it meanwhile.
 #pragma once
 
-#include "Transfer/DocumentUpload.hpp"
+#include "Transfer/UploadClaims.hpp"
 
 struct ModelUpload {
     static const DocumentUpload::Ending ending;
 };
-using ExportIFC = DocumentUploadOf<ModelUpload>;
+using ExportIFC = ClaimingDocumentUpload<ModelUpload>;

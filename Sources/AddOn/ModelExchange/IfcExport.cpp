@@ -7,6 +7,7 @@
 #include "ModelExchange/TemporaryIfcFile.hpp"
 #include "Palette/FileReplacement.hpp"
 #include "Palette/MainThread.hpp"
+#include "Transfer/UploadClaims.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
 
 #include <utility>
@@ -23,6 +24,12 @@ GS::UniString DornavelPalette::SaveIfcModel(const GS::UniString& fileName, bool 
 GSErrCode DornavelPalette::SaveIfcFile(const IO::Location& target, bool visibleOnly)
 {
     DORNAVEL_ASSERT_MAIN_THREAD();
+    // The file of an upload still running is not saved over: that upload reads it while it sends
+    // it, and would send the new model cut or mixed with the old. The save fails instead, and the
+    // page hears so; once the upload has ended, the name is free again.
+    GS::UniString targetPath;
+    if (target.ToPath(&targetPath) == NoError && IsFileInUpload(targetPath))
+        return APIERR_GENERAL;
     IO::Location file = target;
     API_FileSavePars saveParameters;
     saveParameters.fileTypeID = APIFType_IfcFile;

@@ -1,14 +1,18 @@
-// IFC import: models opened one after the other with the elements of the earlier ones carried
-// into the last, and IFC text handed over by the page written and opened. Main thread.
+// IFC import: the models that arrived opened one after the other with the elements of the earlier
+// ones carried into the last, the user told which did not and why, and IFC text handed over by the
+// page written whole and opened. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
 #include "ModelExchange/ModelExchangeConstants.hpp"
+#include "Palette/FileReplacement.hpp"
 #include "Palette/PageFileNames.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/PageCallBacks.hpp"
 #include "Palette/UserMessages.hpp"
+#include "Transfer/ImportIFC.hpp"
 #include "Viewpoints/ElementIdentity.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -81,17 +85,74 @@ void ReadCarriedElements(const GS::Array<API_Element>& records, std::vector<Carr
     }
 }
 
-GS::UniString RefusedElementsText(const GS::Array<GS::UniString>& names)
+// An alert's text: the heading, then a line each, at most `most` of them, then how many more.
+GS::UniString ListText(const GS::UniString& heading, const GS::Array<GS::UniString>& lines, UIndex most)
 {
-    GS::UniString text = LocalizedText(RefusedElementsMessage, RefusedElementsMessageGerman);
-    for (UIndex i = 0; i < names.GetSize() && i < MostRefusedElementsNamed; ++i)
-        text += "\n" + names[i];
-    if (names.GetSize() > MostRefusedElementsNamed) {
+    GS::UniString text = heading;
+    for (UIndex i = 0; i < lines.GetSize() && i < most; ++i)
+        text += "\n" + lines[i];
+    if (lines.GetSize() > most) {
         text += "\n" + LocalizedText(RefusedElementsMoreBefore, RefusedElementsMoreBeforeGerman) +
-                GS::ValueToUniString(Int64(names.GetSize() - MostRefusedElementsNamed)) +
+                GS::ValueToUniString(Int64(lines.GetSize() - most)) +
                 LocalizedText(RefusedElementsMoreAfter, RefusedElementsMoreAfterGerman);
     }
     return text;
+}
+
+GS::UniString Localized(const ImportFailureText& text)
+{
+    return LocalizedText(text.english, text.german);
+}
+
+// Why a download brought no model, as the user reads it.
+GS::UniString DownloadFailureText(const DownloadOutcome& outcome)
+{
+    switch (outcome.result) {
+    case DownloadOutcome::NotFound:
+        return Localized(NotFoundText);
+    case DownloadOutcome::Refused:
+        return Localized(RefusedText) + GS::ValueToUniString(Int64(outcome.status)) + ")";
+    case DownloadOutcome::ConnectionFailed:
+        return Localized(ConnectionFailedText);
+    case DownloadOutcome::CertificateNotTrusted:
+        return Localized(CertificateNotTrustedText);
+    case DownloadOutcome::TooLarge:
+        return Localized(TooLargeText);
+    case DownloadOutcome::NotStored:
+        return Localized(NotStoredText);
+    case DownloadOutcome::NotSent:
+        return Localized(NotSentText);
+    case DownloadOutcome::NotEnded:
+    case DownloadOutcome::Stored:
+    case DownloadOutcome::AlreadyThere:
+        break;
+    }
+    return Localized(NotDownloadedText);
+}
+
+// "NAME: reason", NAME the model's file name.
+GS::UniString ModelLine(const GS::UniString& path, const GS::UniString& reason)
+{
+    IO::Name name;
+    const GS::UniString shown = IO::Location(path).GetLastLocalName(&name) == NoError ? name.ToString() : path;
+    return shown + ": " + reason;
+}
+
+// The page's text is written in parts, so that a file system that takes no more (a full disk, a
+// size limit) is met at the part where it stops.
+constexpr USize ContentPartBytes = 1 << 20;
+
+bool WriteWholeFile(const IO::Location& location, const std::string& content)
+{
+    IO::File file(location, IO::File::Create);
+    bool written = file.GetStatus() == NoError && file.Open(IO::File::WriteEmptyMode) == NoError;
+    for (std::size_t at = 0; written && at < content.size(); at += ContentPartBytes) {
+        const USize part = USize(std::min<std::size_t>(ContentPartBytes, content.size() - at));
+        written = file.WriteBin(content.data() + at, part) == NoError;
+    }
+    // Closing flushes: a failure here means the content did not reach the file whole.
+    written = file.Close() == NoError && written;
+    return written;
 }
 
 }  // namespace
@@ -110,9 +171,17 @@ GS::UniString DornavelPalette::GetFileName(const GS::UniString& name, Int32 vers
 
 void DornavelPalette::CompleteImportModels(const GS::Array<GS::UniString>& files)
 {
+    CompleteImportModels(files, GS::Array<DownloadOutcome>());
+}
+
+void DornavelPalette::CompleteImportModels(const GS::Array<GS::UniString>& files,
+                                           const GS::Array<DownloadOutcome>& outcomes)
+{
     DORNAVEL_ASSERT_MAIN_THREAD();
     if (&files != &importFileNames)
         importFileNames = files;
+    if (&outcomes != &*importOutcomes)
+        *importOutcomes = outcomes.GetSize() == files.GetSize() ? outcomes : GS::Array<DownloadOutcome>();
     GetBrowser().ExecuteJS(CompleteImportModelsCallBack);
 }
 
@@ -127,16 +196,49 @@ void DornavelPalette::OpenAndMergeIFCFiles()
     DORNAVEL_ASSERT_MAIN_THREAD();
     if (importFileNames.IsEmpty())
         return;
+    // Opening a model makes it the host's project: the lists are taken first, and consumed.
+    const GS::Array<GS::UniString> files = importFileNames;
+    const GS::Array<DownloadOutcome> outcomes = *importOutcomes;
+    importFileNames.Clear();
+    importOutcomes->Clear();
+
+    // Why each model that is not imported was not, in request order: it did not arrive, or the
+    // host cannot open it.
+    std::vector<GS::UniString> whyNot(files.GetSize());
+    const bool outcomesKnown = outcomes.GetSize() == files.GetSize();
+    bool anyArrived = false;
+    for (UIndex i = 0; i < files.GetSize(); ++i) {
+        if (outcomesKnown && !outcomes[i].Arrived())
+            whyNot[i] = DownloadFailureText(outcomes[i]);
+        else if (IO::fileSystem.GetItemType(IO::Location(files[i])) != IO::FileSystem::File)
+            whyNot[i] = Localized(NotDownloadedText);
+        anyArrived = anyArrived || whyNot[i].IsEmpty();
+    }
+    const auto notImported = [&files, &whyNot]() {
+        GS::Array<GS::UniString> lines;
+        for (UIndex i = 0; i < files.GetSize(); ++i) {
+            if (!whyNot[i].IsEmpty())
+                lines.Push(ModelLine(files[i], whyNot[i]));
+        }
+        return lines;
+    };
+    if (!anyArrived) {
+        ShowInformationAlert(ListText(LocalizedText(NoModelDownloadedMessage, NoModelDownloadedMessageGerman),
+                                      notImported(), MostModelsNamed));
+        return;
+    }
     ShowInformationAlert(LocalizedText(ModelLoadingMessage, ModelLoadingMessageGerman));
 
-    // Opening a model makes it the host's project: the list is taken first, and consumed.
-    const GS::Array<GS::UniString> files = importFileNames;
     // Each element with its memo: a slab, roof or zone is made again only with its polygon.
     std::vector<CarriedElement> carried;
     GS::Array<GS::UniString> refused;
     for (UIndex i = 0; i < files.GetSize(); ++i) {
-        if (!OpenIfcModel(files[i]))
+        if (!whyNot[i].IsEmpty())
             continue;
+        if (!OpenIfcModel(files[i])) {
+            whyNot[i] = Localized(NotReadableText);
+            continue;
+        }
         if (i + 1 < files.GetSize()) {
             ReadCarriedElements(GetElementInfos(), &carried);
             continue;
@@ -153,9 +255,13 @@ void DornavelPalette::OpenAndMergeIFCFiles()
         }
     }
     carried.clear();
-    importFileNames.Clear();
+    const GS::Array<GS::UniString> lines = notImported();
+    if (!lines.IsEmpty())
+        ShowInformationAlert(
+            ListText(LocalizedText(ModelsNotImportedMessage, ModelsNotImportedMessageGerman), lines, MostModelsNamed));
     if (!refused.IsEmpty())
-        ShowInformationAlert(RefusedElementsText(refused));
+        ShowInformationAlert(ListText(LocalizedText(RefusedElementsMessage, RefusedElementsMessageGerman), refused,
+                                      MostRefusedElementsNamed));
 }
 
 bool DornavelPalette::OpenIfcModel(const GS::UniString& path)
@@ -194,10 +300,15 @@ GS::UniString DornavelPalette::WriteIfcContent(const GS::UniString& content)
     if (folder.IsEmpty())
         return GS::UniString();
     const GS::UniString path = folder + "/" + name;
-    IO::File file(IO::Location(path), IO::File::Create);
-    if (file.GetStatus() != NoError || file.Open(IO::File::WriteEmptyMode) != NoError)
+    // Whole under a name of its own first: a model cut off under its final name would be taken for
+    // downloaded and never fetched again. The host's move refuses an existing target, so a file
+    // of that name is replaced by deleting it first.
+    const IO::Location temporary = MakeTempIfcFileLocation(IO::Location(folder));
+    if (temporary.IsEmpty())
         return GS::UniString();
-    const bool written = file.WriteAll(content.ToUtf8()) == NoError;
-    const bool closed = file.Close() == NoError;
-    return written && closed ? path : GS::UniString();
+    if (!WriteWholeFile(temporary, content.ToUtf8()) || MoveReplacingFile(temporary, IO::Location(path)) != NoError) {
+        IO::fileSystem.Delete(temporary);
+        return GS::UniString();
+    }
+    return path;
 }

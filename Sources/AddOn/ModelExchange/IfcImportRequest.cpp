@@ -1,5 +1,6 @@
-// The page's download request: one download thread per model into the resource folder, and the
-// watcher that waits for all of them and then tells the page. Main thread, but the watcher.
+// The page's download request: one download thread per usable model into the resource folder (a
+// faulty model is passed over alone, a model named twice imported once), and the watcher that
+// waits for all of them and then tells the page. Main thread, but the watcher.
 #include "Palette/DornavelPalette.hpp"
 
 #include "Palette/JsonRequest.hpp"
@@ -11,31 +12,40 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
 constexpr const char* WatchThreadName = "watchThread";
 
-// A model's members where they are there; false when one has another kind than the request's
-// table gives (a version must also be a whole number that fits 32 bits).
-bool ModelMembersHaveTheirKinds(const JSON::ValueRef& model)
+// One model of the request, read when it is complete and each member has its kind: a version
+// must be a whole number that fits 32 bits. False for anything else, and the model is passed over.
+struct RequestedModel {
+    GS::UniString id;
+    GS::UniString name;
+    Int32 version = 0;
+    GS::UniString extension;
+};
+
+bool ReadRequestedModel(const JSON::ValueRef& model, RequestedModel* read)
 {
     auto object = GS::DynamicCast<JSON::ObjectValue>(model);
     if (object == nullptr)
         return false;
-    for (const char* name : {"id", "name", "extension"}) {
-        if (!IsAbsentOrOfKind(*object, name, JSON::Value::StringType))
-            return false;
-    }
-    const JSON::ValueRef version = object->Get("version");
-    if (version == nullptr)
-        return true;
-    auto number = GS::DynamicCast<JSON::NumberValue>(version);
+    if (!GetStringMember(*object, "id", &read->id) || !GetStringMember(*object, "name", &read->name) ||
+        !GetStringMember(*object, "extension", &read->extension))
+        return false;
+    auto number = GS::DynamicCast<JSON::NumberValue>(object->Get("version"));
     if (number == nullptr)
         return false;
     const double value = number->Get();
-    return std::floor(value) == value && value >= double(std::numeric_limits<Int32>::min()) &&
-           value <= double(std::numeric_limits<Int32>::max());
+    if (!(std::floor(value) == value && value >= double(std::numeric_limits<Int32>::min()) &&
+          value <= double(std::numeric_limits<Int32>::max())))
+        return false;
+    read->version = Int32(value);
+    return true;
 }
 
 }  // namespace
@@ -51,6 +61,7 @@ void DornavelPalette::ImportIfcFiles(const GS::UniString& text)
     DORNAVEL_ASSERT_MAIN_THREAD();
     const auto finishEmpty = [this]() {
         importFileNames.Clear();
+        importOutcomes->Clear();
         browser.ExecuteJS(CompleteImportModelsCallBack);
     };
     const GS::Ref<JSON::ObjectValue, GS::Counter> request = ParseJsonObject(text);
@@ -69,40 +80,44 @@ void DornavelPalette::ImportIfcFiles(const GS::UniString& text)
         finishEmpty();
         return;
     }
-    // An unusable request starts nothing: every model is checked before the first download.
-    for (const JSON::ValueRef& model : models->GetItems()) {
-        if (!ModelMembersHaveTheirKinds(model)) {
-            finishEmpty();
-            return;
-        }
-    }
-
     GS::Array<GS::Thread*> threads;
     GS::Array<GS::UniString> files;
+    GS::Array<std::shared_ptr<const DownloadOutcome>> outcomes;
+    // A model named twice (the same file, or the same resource) is imported once: opened twice,
+    // its elements would be carried into the last model twice.
+    std::set<std::u16string> takenFiles;
+    std::set<std::u16string> takenResources;
     for (const JSON::ValueRef& model : models->GetItems()) {
-        const auto& object = static_cast<const JSON::ObjectValue&>(*model);
-        GS::UniString id, name, extension;
-        auto version = GS::DynamicCast<JSON::NumberValue>(object.Get("version"));
-        if (!GetStringMember(object, "id", &id) || !GetStringMember(object, "name", &name) ||
-            !GetStringMember(object, "extension", &extension) || version == nullptr)
+        RequestedModel requested;
+        if (!ReadRequestedModel(model, &requested))
             continue;
-        const GS::UniString path = GetFileName(name, Int32(version->Get()), extension);
+        const GS::UniString path = GetFileName(requested.name, requested.version, requested.extension);
         if (path.IsEmpty())
             continue;
-        threads.Push(ImportIfcAsync(token, id, path));
+        if (takenFiles.count(path.ToUtf16()) != 0 || takenResources.count(requested.id.ToUtf16()) != 0)
+            continue;
+        takenFiles.insert(path.ToUtf16());
+        takenResources.insert(requested.id.ToUtf16());
+        std::shared_ptr<const DownloadOutcome> outcome;
+        threads.Push(ImportIfcAsync(token, requested.id, path, &outcome));
         files.Push(path);
+        outcomes.Push(outcome);
     }
     if (threads.IsEmpty()) {
         finishEmpty();
         return;
     }
-    StartTransferJob(GS::RunnableTask(new WatchThread(threads, files)), WatchThreadName);
+    StartTransferJob(GS::RunnableTask(new WatchThread(threads, files, outcomes)), WatchThreadName);
 }
 
 GS::Thread* DornavelPalette::ImportIfcAsync(const GS::UniString& token, const GS::UniString& resourceId,
-                                            const GS::UniString& targetPath)
+                                            const GS::UniString& targetPath,
+                                            std::shared_ptr<const DownloadOutcome>* outcome)
 {
-    auto* thread = new GS::Thread(GS::RunnableTask(new ImportIFC(token, resourceId, targetPath)), resourceId);
+    auto* job = new ImportIFC(token, resourceId, targetPath);
+    if (outcome != nullptr)
+        *outcome = job->GetOutcome();
+    auto* thread = new GS::Thread(GS::RunnableTask(job), resourceId);
     thread->Start();
     return thread;
 }

@@ -1,12 +1,16 @@
 // The property mapping file: chosen with the host's file dialog, parsed by the host's DOM reader,
-// read into the palette's propertyMaps. A file that cannot be read as a mapping leaves the
-// mapping read before in force. Main thread.
+// read into the palette's propertyMaps. A file that cannot be read as a mapping, or whose text is
+// past its bound, leaves the mapping read before in force. Main thread.
 #include "Palette/DornavelPalette.hpp"
 
 #include "GSXMLUtils.hpp"
 #include "ModelExchange/ModelExchangeConstants.hpp"
 #include "ModelExchange/PropertyMapping.hpp"
+#include "Palette/Limits.hpp"
 #include "Palette/MainThread.hpp"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <string_view>
 
@@ -43,7 +47,38 @@ DOMNode* NextInTree(DOMNode* node, const DOMNode* root)
     return nullptr;
 }
 
+// True when the text and attribute values of the tree below `root` hold at most `limit`
+// characters altogether. The entities of a small file can expand into more text than any mapping
+// holds (each reference to a long entity repeats it); counted before anything is read, such a file
+// is refused whole. The count stops as soon as it is past the limit.
+bool TextWithinLimit(DOMNode* root, UInt64 limit)
+{
+    UInt64 characters = 0;
+    for (DOMNode* node = root; node != nullptr && characters <= limit; node = NextInTree(node, root)) {
+        switch (node->getNodeType()) {
+        case DOMNode::TEXT_NODE:
+        case DOMNode::CDATA_SECTION_NODE:
+            characters += static_cast<xercesc::DOMCharacterData*>(node)->getLength();
+            break;
+        case DOMNode::ELEMENT_NODE:
+            if (const xercesc::DOMNamedNodeMap* attributes = node->getAttributes()) {
+                for (XMLSize_t i = 0; i < attributes->getLength() && characters <= limit; ++i) {
+                    const XMLCh* value = attributes->item(i)->getNodeValue();
+                    characters += value == nullptr ? 0 : xercesc::XMLString::stringLen(value);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return characters <= limit;
+}
+
 }  // namespace
+
+const Limit MappingTextLimit("mappingFileTextChars", 16u << 20,
+                             "characters of text and attribute values of a mapping file, entities expanded");
 
 GS::UniString DornavelPalette::OpenMappingFile()
 {
@@ -93,6 +128,8 @@ bool DornavelPalette::GetPropertyMapData(const IO::Location& file)
         return false;
     DOMElement* root = reader.GetDocument()->getDocumentElement();
     if (root == nullptr || !Equals(root->getTagName(), MappingRootElement))
+        return false;
+    if (!TextWithinLimit(root, MappingTextLimit.Get()))
         return false;
     CleanPropertyMaps();
     for (DOMNode* node = root->getFirstChild(); node != nullptr; node = node->getNextSibling())
@@ -179,11 +216,7 @@ bool DornavelPalette::RetrievePropertyType(DOMElement* propertyDef, PropertyMapD
 DornavelPalette::SchemeProperty* DornavelPalette::GetSchemePropertyByName(const GS::UniString& ifcEntityType,
                                                                           const GS::UniString& propertySetName)
 {
-    for (SchemeProperty& entry : *propertyMaps) {
-        if (entry.ifcEntityType == ifcEntityType && entry.propertySetName == propertySetName)
-            return &entry;
-    }
-    return nullptr;
+    return propertyMaps->Find(ifcEntityType, propertySetName);
 }
 
 DOMElement* DornavelPalette::GetElementByTagName(DOMElement* element, const char16_t* name)

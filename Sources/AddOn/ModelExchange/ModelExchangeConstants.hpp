@@ -78,6 +78,37 @@ constexpr const char* RefusedElementsMessageGerman =
     "Diese Elemente der fr\xC3\xBCheren Modelle konnten nicht in das Modell \xC3\xBC"
     "bernommen werden:";
 constexpr UIndex MostRefusedElementsNamed = 20;
+// The alert when no model of a download run arrived, and the one after a merge that names the
+// models that were not imported: this heading, then one line per model (its file name, ": ", the
+// reason), at most so many lines, then how many more there are.
+constexpr const char* NoModelDownloadedMessage = "None of the models could be downloaded:";
+constexpr const char* NoModelDownloadedMessageGerman = "Keines der Modelle konnte heruntergeladen werden:";
+constexpr const char* ModelsNotImportedMessage = "These models could not be imported:";
+constexpr const char* ModelsNotImportedMessageGerman = "Diese Modelle konnten nicht importiert werden:";
+constexpr UIndex MostModelsNamed = 20;
+// Why a model was not imported, in English and German.
+struct ImportFailureText {
+    const char* english;
+    const char* german;
+};
+constexpr ImportFailureText NotFoundText = {"not found on the service", "auf dem Dienst nicht gefunden"};
+// Followed by the status and ")".
+constexpr ImportFailureText RefusedText = {"refused by the service (HTTP status ",
+                                           "vom Dienst abgelehnt (HTTP-Status "};
+constexpr ImportFailureText ConnectionFailedText = {"the connection to the service failed",
+                                                    "die Verbindung zum Dienst ist fehlgeschlagen"};
+constexpr ImportFailureText CertificateNotTrustedText = {"the service's certificate is not trusted",
+                                                         "dem Zertifikat des Dienstes wird nicht vertraut"};
+constexpr ImportFailureText TooLargeText = {"larger than a download may be", "gr\xC3\xB6\xC3\x9F"
+                                                                             "er, als ein Download sein darf"};
+constexpr ImportFailureText NotStoredText = {"it could not be stored in the resource folder",
+                                             "es konnte nicht im Ressourcenordner gespeichert werden"};
+constexpr ImportFailureText NotSentText = {"the download could not be started",
+                                           "der Download konnte nicht gestartet werden"};
+constexpr ImportFailureText NotDownloadedText = {"it was not downloaded", "es wurde nicht heruntergeladen"};
+constexpr ImportFailureText NotReadableText = {"not an IFC file that Archicad can open",
+                                               "keine IFC-Datei, die Archicad \xC3\xB6"
+                                               "ffnen kann"};
 constexpr const char* RefusedElementsMoreBefore = "... and ";
 constexpr const char* RefusedElementsMoreBeforeGerman = "... und ";
 constexpr const char* RefusedElementsMoreAfter = " more";

@@ -5,6 +5,9 @@
 
 #include "GSRoot.hpp"
 
+#include <string>
+#include <unordered_map>
+
 // One mapped property. Copied by value.
 struct PropertyMapData {
     GS::UniString acGroupName;
@@ -29,7 +32,8 @@ struct SchemeProperty {
 };
 
 // The palette's propertyMaps: the entries of the mapping read last, which own their `maps`
-// arrays. Cleaning the list (CleanPropertyMaps) and destroying it delete them.
+// arrays. Cleaning the list (CleanPropertyMaps) and destroying it delete them. Entries are only
+// appended (Push) or cleaned all at once, so that Find keeps its index up to date by itself.
 class PropertyMaps : public GS::Array<SchemeProperty> {
 public:
     PropertyMaps() = default;
@@ -44,5 +48,31 @@ public:
             entry.maps = nullptr;
         }
         Clear();
+        index.clear();
+        indexed = 0;
     }
+
+    // The first entry of that entity type and property set (compared exactly), null when none.
+    // Through a hash of the entries, so that merging a file's n entries takes time linear in n.
+    SchemeProperty* Find(const GS::UniString& ifcEntityType, const GS::UniString& propertySetName)
+    {
+        if (indexed > GetSize()) {
+            index.clear();
+            indexed = 0;
+        }
+        for (; indexed < GetSize(); ++indexed)
+            index.emplace(Key((*this)[indexed].ifcEntityType, (*this)[indexed].propertySetName), indexed);
+        const auto found = index.find(Key(ifcEntityType, propertySetName));
+        return found == index.end() ? nullptr : &(*this)[found->second];
+    }
+
+private:
+    // XML text holds no zero character, so it parts the two names unambiguously.
+    static std::u16string Key(const GS::UniString& ifcEntityType, const GS::UniString& propertySetName)
+    {
+        return ifcEntityType.ToUtf16() + u'\0' + propertySetName.ToUtf16();
+    }
+
+    std::unordered_map<std::u16string, UIndex> index;  // the first entry of each key
+    UIndex indexed = 0;                                // the entries in the index, from the first
 };

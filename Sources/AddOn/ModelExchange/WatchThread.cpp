@@ -4,8 +4,9 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/PaletteHandOver.hpp"
 
-WatchThread::WatchThread(const GS::Array<GS::Thread*>& threads, const GS::Array<GS::UniString>& fileNames)
-    : threads(threads), fileNames(fileNames), paletteSerial(DornavelPalette::GetLiveSerial())
+WatchThread::WatchThread(const GS::Array<GS::Thread*>& threads, const GS::Array<GS::UniString>& fileNames,
+                         const GS::Array<std::shared_ptr<const DownloadOutcome>>& outcomes)
+    : threads(threads), fileNames(fileNames), outcomes(outcomes), paletteSerial(DornavelPalette::GetLiveSerial())
 {
 }
 
@@ -20,6 +21,11 @@ void WatchThread::Run()
     for (GS::Thread* thread : threads)
         thread->Join();
     const GS::Array<GS::UniString> files = fileNames;
+    // Copied now that every download has ended: the jobs write their outcomes no more.
+    GS::Array<DownloadOutcome> ended;
+    for (const std::shared_ptr<const DownloadOutcome>& outcome : outcomes)
+        ended.Push(outcome != nullptr ? *outcome : DownloadOutcome());
     // Dropped unrun when the palette of the request is gone.
-    HandOverToPalette(paletteSerial, [files](DornavelPalette& palette) { palette.CompleteImportModels(files); });
+    HandOverToPalette(paletteSerial,
+                      [files, ended](DornavelPalette& palette) { palette.CompleteImportModels(files, ended); });
 }

@@ -59,6 +59,8 @@ void DornavelPalette::CreateInstance()
     // request lasts until the host unloads the module, and a refusal changes nothing the palette
     // could act on.
     Instance->keepsModuleInMemory = ACAPI_KeepInMemory(true) == NoError;
+    // What stopped processes left on their way to a final name goes when the palette next starts.
+    RemoveLeftOverImportFiles();
 }
 
 UInt64 DornavelPalette::GetLiveSerial()

@@ -22,7 +22,7 @@ class MDCLParams;
 
 // Records of the subsystems, defined in their folders and named in the palette by the aliases
 // below: Viewpoints/ViewpointRecords.hpp, ModelExchange/PropertyMapping.hpp,
-// Publishing/PublishRecords.hpp.
+// Publishing/PublishRecords.hpp, Transfer/ImportIFC.hpp.
 struct ACViewpoint;
 struct ACSection;
 struct SchemeProperty;
@@ -31,6 +31,7 @@ class PropertyMaps;
 struct PublishSetItem;
 struct PublishHistory;
 class PublishRun;
+struct DownloadOutcome;
 
 // The palette's fixed identity, parsed at module load.
 extern const GS::Guid DORNPALETTEGUID;
@@ -51,6 +52,7 @@ public:
     using PropertyMapData = ::PropertyMapData;
     using PublishSetItem = ::PublishSetItem;
     using PublishHistory = ::PublishHistory;
+    using DownloadOutcome = ::DownloadOutcome;
 
     static GS::Ref<DornavelPalette> Instance;
 
@@ -182,16 +184,27 @@ public:
     // The model's local file in the resource folder; empty when that folder is not available or
     // the name leaves no file name.
     GS::UniString GetFileName(const GS::UniString& name, Int32 version, const GS::UniString& extension);
-    // The started download thread; the caller owns it.
+    // The started download thread; the caller owns it. `outcome`, when given, receives how the
+    // download ends, complete once the thread has ended.
     static GS::Thread* ImportIfcAsync(const GS::UniString& token, const GS::UniString& resourceId,
-                                      const GS::UniString& targetPath);
-    // Main thread, handed over by the watcher of a download run.
+                                      const GS::UniString& targetPath,
+                                      std::shared_ptr<const DownloadOutcome>* outcome = nullptr);
+    // Main thread, handed over by the watcher of a download run: the run's files in request order
+    // and how each download ended (without them, a file counts as downloaded when it is there).
     void CompleteImportModels(const GS::Array<GS::UniString>& files);
+    void CompleteImportModels(const GS::Array<GS::UniString>& files, const GS::Array<DownloadOutcome>& outcomes);
     static void OpenIfcModels();
+    // Opens the models that arrived (after the alert that they load) and tells the user in one
+    // alert which models could not be imported and why; when none arrived, that alert only.
     void OpenAndMergeIFCFiles();
     bool OpenIfcModel(const GS::UniString& path);
     static void ImportIfcModel(const GS::UniString& content);
+    // The content is written to a temporary file and moved onto the registered name only when
+    // whole, so that no cut-off model stays under a model's name.
     GS::UniString WriteIfcContent(const GS::UniString& content);
+    // At the palette's start (ModelExchange/LeftOverFiles.cpp): the temporary model files that
+    // processes no longer running left in the resource folder are removed.
+    static void RemoveLeftOverImportFiles();
 
     // ---- 2D plans (Plans/): the current 2D view as a file in the host's temporary folder
     // The path of the plan file made for the page's plan type (1 DWG, 2 PNG, 3 JPEG, 4 PDF), or
@@ -281,6 +294,9 @@ public:
     bool addComponentFlag = false;
     GS::UniString ifcFileName;
     GS::Array<GS::UniString> importFileNames;
+    // How the download of each of importFileNames ended, in the same order (written and consumed
+    // with it); empty when the run's outcomes are not known.
+    SubsystemField<GS::Array<DownloadOutcome>> importOutcomes;
     GS::UniString planFilePath;  // the last plan made, also when none could be: Create2dPlan
     GS::UniString snapshotResponse;
     GS::UniString ifcExportResponse;

@@ -1,10 +1,11 @@
 // The plan upload: a PDF, DWG, PNG or JPEG plan as a document of a service folder, ending in
-// CompleteExportPlan or FailExportPlan.
+// CompleteExportPlan or FailExportPlan. The plan's file is claimed while the job exists, so that
+// no other plan is renamed onto it meanwhile.
 #pragma once
 
-#include "Transfer/DocumentUpload.hpp"
+#include "Transfer/UploadClaims.hpp"
 
 struct PlanUpload {
     static const DocumentUpload::Ending ending;
 };
-using ExportPlan = DocumentUploadOf<PlanUpload>;
+using ExportPlan = ClaimingDocumentUpload<PlanUpload>;

@@ -8,6 +8,7 @@
 #include "Palette/PageFileNames.hpp"
 #include "Plans/ExportPlan.hpp"
 #include "Transfer/TransferThreads.hpp"
+#include "Transfer/UploadClaims.hpp"
 
 namespace {
 
@@ -40,6 +41,9 @@ GS::UniString DornavelPalette::RenameFile(const GS::UniString& newBaseName)
     // The page chose the name the plan already has: nothing to move, and nothing to delete.
     if (renamed == current)
         return newPath;
+    // The file of an upload still running is not replaced: that upload reads it while it sends it.
+    if (IsFileInUpload(newPath))
+        return GS::UniString();
     // Only a file of that name is replaced (the host's move refuses it, so it is deleted first); a
     // folder of that name is the user's and stays.
     if (MoveReplacingFile(current, renamed) != NoError)

@@ -1,4 +1,5 @@
-// The model download: a GET of the resource, streamed to disk, put in place only when complete.
+// The model download: a GET of the resource, streamed to disk, put in place only when complete,
+// and how it ended for the import that waits for it.
 #include "ImportIFC.hpp"
 
 #include "CurlResources.hpp"
@@ -20,6 +21,19 @@ constexpr const char* TempFileExtension = ".part";
 constexpr int TempFileAttempts = 100;
 
 std::atomic<UInt64> tempFileSerial{0};
+
+// The decimal digits of `text` from `*at` up to the first other character, as a number; false for
+// none, or more than a process id holds.
+bool ReadNumber(const std::u16string& text, std::size_t* at, long* number)
+{
+    constexpr std::size_t MostDigits = 9;  // fits any long
+    const std::size_t start = *at;
+    long value = 0;
+    while (*at < text.size() && text[*at] >= u'0' && text[*at] <= u'9' && *at - start < MostDigits)
+        value = value * 10 + long(text[(*at)++] - u'0');
+    *number = value;
+    return *at > start && (*at == text.size() || text[*at] < u'0' || text[*at] > u'9');
+}
 
 // Closes the download's file on every path; Close reports whether everything reached the disk.
 class OutputFile {
@@ -69,29 +83,82 @@ GS::UniString ImportIFC::GetTokenHeader() const
     return MakeTokenHeader(token);
 }
 
-IO::Location ImportIFC::GetTempFilePath() const
+DownloadOutcome::Result ClassifyDownload(int curlCode, long status)
 {
-    IO::Location folder = IO::Location(targetPath).GetParent();
+    switch (CURLcode(curlCode)) {
+    case CURLE_OK:
+        if (IsSuccessStatus(status))
+            return DownloadOutcome::Stored;
+        return status == 404 || status == 410 ? DownloadOutcome::NotFound : DownloadOutcome::Refused;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return DownloadOutcome::CertificateNotTrusted;
+    case CURLE_WRITE_ERROR:
+        // write_data wrote less than it was given: the file system took no more.
+        return DownloadOutcome::NotStored;
+    case CURLE_FILESIZE_EXCEEDED:
+        return DownloadOutcome::TooLarge;
+    default:
+        return DownloadOutcome::ConnectionFailed;
+    }
+}
+
+IO::Location MakeTempIfcFileLocation(const IO::Location& folder)
+{
     if (folder.IsEmpty())
         return IO::Location();
     const std::string name = std::string(TempFilePrefix) + std::to_string(long(getpid())) + "-" +
                              std::to_string(++tempFileSerial) + TempFileExtension;
-    if (folder.AppendToLocal(IO::Name(GS::UniString(name))) != NoError)
+    IO::Location file = folder;
+    if (file.AppendToLocal(IO::Name(GS::UniString(name))) != NoError)
         return IO::Location();
-    return folder;
+    return file;
+}
+
+bool ReadTempIfcFileProcess(const GS::UniString& name, long* processId)
+{
+    const std::u16string text = name.ToUtf16();
+    const std::u16string prefix = GS::UniString(TempFilePrefix).ToUtf16();
+    const std::u16string extension = GS::UniString(TempFileExtension).ToUtf16();
+    if (text.size() <= prefix.size() + extension.size() || text.compare(0, prefix.size(), prefix) != 0 ||
+        text.compare(text.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    const std::u16string middle = text.substr(prefix.size(), text.size() - prefix.size() - extension.size());
+    std::size_t at = 0;
+    long process = 0;
+    long serial = 0;
+    if (!ReadNumber(middle, &at, &process) || at >= middle.size() || middle[at] != u'-')
+        return false;
+    ++at;
+    if (!ReadNumber(middle, &at, &serial) || at != middle.size() || process <= 0)
+        return false;
+    *processId = process;
+    return true;
+}
+
+IO::Location ImportIFC::GetTempFilePath() const
+{
+    return MakeTempIfcFileLocation(IO::Location(targetPath).GetParent());
 }
 
 void ImportIFC::Run()
 {
     const IO::Location target(targetPath);
     // The same model version is downloaded once; afterwards it is taken from the folder.
-    if (IO::fileSystem.GetItemType(target) == IO::FileSystem::File)
+    if (IO::fileSystem.GetItemType(target) == IO::FileSystem::File) {
+        outcome->result = DownloadOutcome::AlreadyThere;
         return;
+    }
     GetIfcStream(resourceId);
 }
 
 bool ImportIFC::GetIfcStream(const GS::UniString& id)
 {
+    // Until the request is sent, every failure is one of making it.
+    outcome->result = DownloadOutcome::NotSent;
     if (!IsSafeHeaderValue(token))
         return false;
 
@@ -116,6 +183,8 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
     IO::Location tempLocation;
     GS::UniString tempPath;
     std::FILE* file = nullptr;
+    // Without a file of its own the answer has nowhere to be stored.
+    outcome->result = DownloadOutcome::NotStored;
     for (int attempt = 0; attempt < TempFileAttempts && file == nullptr; ++attempt) {
         tempLocation = GetTempFilePath();
         if (tempLocation.IsEmpty() || tempLocation.ToPath(&tempPath) != NoError)
@@ -128,12 +197,21 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
         return false;
     OutputFile output(file);
 
-    bool stored = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_data) == CURLE_OK &&
-                  curl_easy_setopt(easy, CURLOPT_WRITEDATA, output.Get()) == CURLE_OK &&
-                  SetCommonTransferOptions(easy, &watch, &origin) && curl_easy_perform(easy) == CURLE_OK &&
-                  IsSuccessStatus(GetResponseStatus(easy));
+    const bool prepared = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_data) == CURLE_OK &&
+                          curl_easy_setopt(easy, CURLOPT_WRITEDATA, output.Get()) == CURLE_OK &&
+                          SetCommonTransferOptions(easy, &watch, &origin);
+    if (prepared) {
+        outcome->curlCode = int(curl_easy_perform(easy));
+        outcome->status = GetResponseStatus(easy);
+        outcome->result = ClassifyDownload(outcome->curlCode, outcome->status);
+    } else {
+        outcome->result = DownloadOutcome::NotSent;
+    }
     // A file that did not close whole is as incomplete as a cut-off answer.
-    stored = output.Close() && stored;
+    const bool closed = output.Close();
+    if (outcome->result == DownloadOutcome::Stored && !closed)
+        outcome->result = DownloadOutcome::NotStored;
+    const bool stored = outcome->result == DownloadOutcome::Stored;
 
     // The host's rename refuses an existing target: a model that another download of the same
     // version put in place meanwhile stays, and this copy goes.
@@ -143,6 +221,10 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
         renamed = IO::fileSystem.Rename(tempLocation, targetName);
     if (renamed != NoError)
         IO::fileSystem.Delete(tempLocation);
-    return renamed == NoError || (renamed == IO::FileSystem::TargetExists &&
-                                  IO::fileSystem.GetItemType(IO::Location(targetPath)) == IO::FileSystem::File);
+    const bool present =
+        renamed == NoError || (renamed == IO::FileSystem::TargetExists &&
+                               IO::fileSystem.GetItemType(IO::Location(targetPath)) == IO::FileSystem::File);
+    if (stored && !present)
+        outcome->result = DownloadOutcome::NotStored;
+    return present;
 }

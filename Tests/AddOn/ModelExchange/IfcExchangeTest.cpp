@@ -161,6 +161,8 @@ TEST_F(IfcExchangeTest, IfcTextFromThePageIsWrittenUnderItsNameAndOpened)
     EXPECT_TRUE(BoolOf(CallApi("RegisterIfcFileName", Js(R"("from/page.ifc")"))));
     EXPECT_TRUE(BoolOf(CallApi("ImportIfcModel", Js(nlohmann::json(content).dump()))));
     EXPECT_EQ(ReadFile(ResourceFolder() + "/from_page.ifc"), content);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ResourceFolder()), {}), 1)
+        << "no temporary file is left";
     EXPECT_EQ(ElementIds(), (std::vector<std::string>{"W10", "W11"}));
     EXPECT_EQ(host.model.GetProject().elements[0].guid, TestGuid(10)) << "the GlobalId is the element's identity";
 
@@ -184,10 +186,12 @@ TEST_F(IfcExchangeTest, DownloadedModelsAreOpenedAndTheEarlierOnesCarriedIntoThe
                                  third.c_str()};
     EXPECT_TRUE(BoolOf(CallApi("OpenIfcModels")));
 
-    EXPECT_EQ(AlertTexts(),
-              std::vector<std::string>{
-                  "Model is downloaded. Now Archicad is going to load the model. It will take several minutes."});
-    EXPECT_EQ(HostCallsOf({"OPEN"}).size(), 4u);
+    // Without the run's outcomes a model counts as downloaded when its file is there.
+    EXPECT_EQ(AlertTexts(), (std::vector<std::string>{
+                                "Model is downloaded. Now Archicad is going to load the model. It will take several "
+                                "minutes.",
+                                "These models could not be imported:\nfailed-download.ifc: it was not downloaded"}));
+    EXPECT_EQ(HostCallsOf({"OPEN"}).size(), 3u) << "the three that are there";
     const Emulator::Project& project = host.model.GetProject();
     EXPECT_EQ(project.name.ToUtf8(), "third");
     ASSERT_EQ(project.elements.size(), 5u) << "two own walls and three carried ones";
@@ -211,6 +215,20 @@ TEST_F(IfcExchangeTest, DownloadedModelsAreOpenedAndTheEarlierOnesCarriedIntoThe
     EXPECT_TRUE(BoolOf(CallApi("OpenIfcModels")));
     EXPECT_TRUE(AlertTexts().empty()) << "a second call has nothing to open";
     EXPECT_TRUE(HostCallsOf({"OPEN"}).empty());
+}
+
+TEST_F(IfcExchangeTest, TheModelsNotImportedAreNamedUpToTwentyAndCountedBeyond)
+{
+    Palette();
+    std::string expected = "None of the models could be downloaded:";
+    for (int n = 1; n <= 23; ++n) {
+        const std::string name = "Model" + std::to_string(n) + "-V1.ifc";
+        Palette().importFileNames.Push(GS::UniString(*tempRoot / name));
+        if (n <= 20)
+            expected += "\n" + name + ": it was not downloaded";
+    }
+    CallApi("OpenIfcModels");
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{expected + "\n... and 3 more"});
 }
 
 TEST_F(IfcExchangeTest, OneModelIsOnlyOpenedAndALastThatFailsGetsNothing)

@@ -9,12 +9,21 @@
 #include "Palette/Settings.hpp"
 #include "ModelExchange/PropertyMapping.hpp"
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 using namespace AddOnTesting;
 using nlohmann::json;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 class IfcExportRequestTest : public AddOnTest {
 protected:
@@ -197,6 +206,41 @@ TEST_F(IfcExportRequestTest, TheSaveTakesTheWholeProjectOrWhatThe3DWindowShows)
     host.ifcAddOn.exportTranslators.clear();
     EXPECT_EQ(Export(Request({}).dump()), std::vector<std::string>{"FailExportModel()"}) << "no translator";
     EXPECT_EQ(service->Requests().size(), 2u);
+}
+
+// The host's save writes its file in place, and an upload reads its file while it sends it: an
+// export of a name whose last export still uploads fails at once, and the upload sends the file it
+// was started with. Once that upload has ended, the name is free again.
+TEST_F(IfcExportRequestTest, AnExportOfANameStillUploadingFailsAndTheUploadSendsItsOwnFile)
+{
+    const std::string path = tempRoot->Path() + "/model.ifc";
+    ASSERT_TRUE(service->SetFault("/v1/document", ServiceTesting::ServiceFault::Delay(std::chrono::minutes(10))));
+    const std::size_t mark = CallBackMark();
+    EXPECT_TRUE(BoolOf(CallApi("ExportIFCModel", Js(json(Request({}).dump()).dump()))));
+    ASSERT_TRUE(service->WaitForRequests(1));
+    const std::string first = FileBytes(path);
+    ASSERT_FALSE(first.empty());
+
+    AddElement(4);
+    EXPECT_TRUE(BoolOf(CallApi("ExportIFCModel", Js(json(Request({}).dump()).dump()))));
+    EXPECT_EQ(CallBacksSince(mark), std::vector<std::string>{"FailExportModel()"}) << "at once";
+    EXPECT_EQ(Describe(CallApi("GetIfcFile", Js(R"("model")"))), "string:") << "the page's IFC text of the name too";
+    EXPECT_EQ(SaveArguments().size(), 1u) << "nothing was saved over the file";
+    EXPECT_EQ(FileBytes(path), first);
+
+    ASSERT_TRUE(service->Release());
+    ASSERT_TRUE(HostTesting::WaitForHostThreads());
+    EXPECT_EQ(CallBacksSince(mark), (std::vector<std::string>{"FailExportModel()", "CompleteExportModel()"}));
+    std::vector<ServiceTesting::ReceivedRequest> requests = service->AnsweredRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(FileBytes(requests[0].storedPath), first) << "the upload sent the export it was started with";
+
+    ASSERT_TRUE(service->ClearFaults());
+    EXPECT_EQ(Export(Request({}).dump()), std::vector<std::string>{"CompleteExportModel()"});
+    requests = service->AnsweredRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(FileBytes(requests[1].storedPath), first) << "the next export, with the fourth element";
+    EXPECT_EQ(FileBytes(requests[1].storedPath), FileBytes(path));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The property mapping file: chosen in the host's file dialog, read into propertyMaps, and kept
-// when a later file cannot be read as a mapping.
+// The property mapping file: chosen in the host's file dialog, read into propertyMaps (entries of
+// one entity and set merged), and kept when a later file cannot be read as a mapping or its text,
+// entities expanded, is past its bound.
 #include "AddOnFixture.hpp"
 #include "ModelExchange/PropertyMapping.hpp"
+#include "Palette/Limits.hpp"
 
 #include <fstream>
 
@@ -142,6 +144,10 @@ TEST_F(MappingFileTest, AFileThatIsNoUsableMappingKeepsTheMappingInForce)
         laughs += "\">";
     }
     laughs += "]>";
+    std::string quadratic = "<!DOCTYPE SchemeItemList [<!ENTITY a \"" + std::string(27000, 'x') + "\"><!ENTITY b \"";
+    for (int i = 0; i < 9990; ++i)
+        quadratic += "&a;";
+    quadratic += "\">]>";
     struct Case {
         const char* description;
         std::optional<std::string> path;
@@ -159,6 +165,11 @@ TEST_F(MappingFileTest, AFileThatIsNoUsableMappingKeepsTheMappingInForce)
          WriteFile("dtd.xml", Mapping(Entry("IfcSlab", "Pset", "&fromDtd;"),
                                       "<!DOCTYPE SchemeItemList SYSTEM \"file://" + (*tempRoot / "map.dtd") + "\">"))},
         {"an entity expansion bomb", WriteFile("bomb.xml", Mapping(Entry("IfcSlab", "Pset", "&a12;"), laughs))},
+        // 57 KB whose entities, each within the expansion count, make 270 million characters.
+        {"a quadratic expansion in a text",
+         WriteFile("quadratic.xml", Mapping(Entry("IfcSlab", "Pset", "&b;"), quadratic))},
+        {"a quadratic expansion in an attribute",
+         WriteFile("quadratic-attribute.xml", Mapping(Entry("IfcSlab", "&b;", "Name"), quadratic))},
         {"a file that is not there", *tempRoot / "missing.xml"},
         {"an empty file", WriteFile("empty.xml", "")},
     };
@@ -167,6 +178,88 @@ TEST_F(MappingFileTest, AFileThatIsNoUsableMappingKeepsTheMappingInForce)
         EXPECT_EQ(Open(c.path), "") << c.description;
         EXPECT_EQ(Mapped(Palette()), kept) << c.description;
     }
+}
+
+// Sets the named limit for the scope, and back to its default at its end.
+class ScopedLimit {
+public:
+    ScopedLimit(const char* name, UInt64 value) : limit(FindLimit(name))
+    {
+        EXPECT_NE(limit, nullptr) << name;
+        EXPECT_TRUE(DornavelConfigureLimit(name, value)) << name;
+    }
+    ~ScopedLimit()
+    {
+        if (limit != nullptr)
+            limit->Reset();
+    }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    const Limit* limit;
+};
+
+TEST_F(MappingFileTest, AFileWhoseTextIsPastTheBoundIsRefusedWholeAndOneAtItIsRead)
+{
+    const std::string good = WriteFile("good.xml", Mapping(Entry("IfcWall", "Pset", "Width")));
+    ASSERT_EQ(Open(good), good);
+    const std::vector<std::string> kept = Mapped(Palette());
+
+    // Its text: the attribute values "IfcWall", "P", "Group", "Prop" and "IfcLabel", and the
+    // name, an entity of 1000 characters, as expanded.
+    const std::string path =
+        WriteFile("long.xml", Mapping(Entry("IfcSlab", "P", "&long;"),
+                                      "<!DOCTYPE SchemeItemList [<!ENTITY long \"" + std::string(1000, 'n') + "\">]>"));
+    const UInt64 text = 7 + 1 + 5 + 4 + 8 + 1000;
+    {
+        const ScopedLimit limit("mappingFileTextChars", text - 1);
+        EXPECT_EQ(Open(path), "") << "one character past the bound";
+        EXPECT_EQ(Mapped(Palette()), kept);
+    }
+    {
+        const ScopedLimit limit("mappingFileTextChars", text);
+        EXPECT_EQ(Open(path), path) << "at the bound";
+        EXPECT_EQ(Mapped(Palette()), std::vector<std::string>{"IfcSlab/P: " + std::string(1000, 'n') + " 0 IfcLabel"});
+    }
+    // The text between elements counts too: the four characters of white space around the entry.
+    const std::string indented = WriteFile(
+        "indented.xml", Mapping("\n  " + Entry("IfcSlab", "P", "&long;") + "\n",
+                                "<!DOCTYPE SchemeItemList [<!ENTITY long \"" + std::string(1000, 'n') + "\">]>"));
+    {
+        const ScopedLimit limit("mappingFileTextChars", text + 4);
+        EXPECT_EQ(Open(indented), indented);
+    }
+    {
+        const ScopedLimit limit("mappingFileTextChars", text + 3);
+        EXPECT_EQ(Open(indented), "");
+    }
+}
+
+TEST_F(MappingFileTest, OneHundredThousandEntriesAreMergedByEntityAndSet)
+{
+    // Every set twice, the second time after all the others: each entry gets its two properties in
+    // file order.
+    constexpr int Sets = 50000;
+    std::string entries;
+    entries.reserve(std::size_t(2 * Sets) * 200);
+    for (int i = 0; i < 2 * Sets; ++i)
+        entries += Entry("IfcWall", "Pset_" + std::to_string(i % Sets), "N" + std::to_string(i));
+    const std::string path = WriteFile("large.xml", Mapping(entries));
+    ASSERT_EQ(Open(path), path);
+
+    const PropertyMaps& maps = *Palette().propertyMaps;
+    ASSERT_EQ(maps.GetSize(), USize(Sets));
+    for (int set = 0; set < Sets; ++set) {
+        const DornavelPalette::SchemeProperty& entry = maps[UIndex(set)];
+        ASSERT_EQ(entry.propertySetName.ToUtf8(), "Pset_" + std::to_string(set));
+        ASSERT_EQ(entry.maps->GetSize(), 2u) << set;
+        ASSERT_EQ((*entry.maps)[0].ifcPropertyName.ToUtf8(), "N" + std::to_string(set));
+        ASSERT_EQ((*entry.maps)[1].ifcPropertyName.ToUtf8(), "N" + std::to_string(set + Sets));
+    }
+    EXPECT_EQ(Palette().GetSchemePropertyByName("IfcWall", "Pset_49999"), &maps[UIndex(Sets - 1)]);
+    EXPECT_EQ(Palette().GetSchemePropertyByName("IfcWall", "Pset_50000"), nullptr);
+    EXPECT_EQ(Palette().GetSchemePropertyByName("ifcwall", "Pset_0"), nullptr) << "letter case counts";
 }
 
 TEST_F(MappingFileTest, AnEmptyMappingReplacesTheOneBefore)

@@ -3,6 +3,9 @@
 // for other types, for a failed save or for a model without 3D information.
 #include "PlanTestSupport.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,34 @@ TEST_F(Create2dPlanTest, EachPlanTypeSavesItsFormatOrNothing)
             EXPECT_EQ(saves[0], "type " + fileType + ", " + path + c.parameters);
         }
     }
+}
+
+TEST_F(Create2dPlanTest, TwoPlansOfOneSecondGetFilesOfTheirOwn)
+{
+    // Plans of this second and the next ones are there already: each plan takes a name of its
+    // own, the earlier files are left alone, and renaming the later plan leaves the other.
+    const GSTime now = TIGetTime();
+    std::vector<std::string> earlier;
+    for (int second = -1; second <= 10; ++second) {
+        GS::UniString stamp = TIGetISO8601TimeString(now + second * 1000, false);
+        stamp.ReplaceAll(":", "_");
+        earlier.push_back(stamp.ToUtf8() + ".pdf");
+        std::ofstream(TemporaryPath(earlier.back())) << "earlier";
+    }
+    const std::string first = CreatePlan(4);
+    const std::string second = CreatePlan(4);
+    EXPECT_NE(first, second);
+    for (const std::string& plan : {first, second}) {
+        EXPECT_TRUE(std::regex_match(FileName(plan), std::regex(R"(.*Z-\d+\.pdf)"))) << plan;
+        EXPECT_TRUE(IsTimeStampedName(FileName(plan), ".pdf")) << plan;
+        EXPECT_NE(DrawingTesting::ReadFile(plan), "earlier") << plan;
+    }
+    for (const std::string& name : earlier)
+        EXPECT_EQ(DrawingTesting::ReadFile(TemporaryPath(name)), "earlier") << name;
+
+    EXPECT_FALSE(Palette().RenameFile("North").ToUtf8().empty());
+    EXPECT_TRUE(std::filesystem::exists(first)) << "the first plan stays where it was";
+    EXPECT_TRUE(std::filesystem::exists(TemporaryPath("North.pdf")));
 }
 
 TEST_F(Create2dPlanTest, PdfPageIsTheModelsExtentFromTheOriginReadBackFromTheFile)

@@ -48,7 +48,7 @@ std::vector<std::string> PlanTest::TemporaryFiles() const
 
 bool IsTimeStampedName(const std::string& name, const std::string& extension)
 {
-    static const std::regex TimeStamp(R"(\d{4}-\d\d-\d\dT\d\d_\d\d_\d\dZ)");
+    static const std::regex TimeStamp(R"(\d{4}-\d\d-\d\dT\d\d_\d\d_\d\dZ(-\d+)?)");
     return name.size() > extension.size() &&
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
            std::regex_match(name.substr(0, name.size() - extension.size()), TimeStamp);

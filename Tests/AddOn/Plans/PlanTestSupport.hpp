@@ -24,7 +24,8 @@ protected:
     std::string TemporaryPath(const std::string& name) const { return tempRoot->Path() + "/" + name; }
 };
 
-// True when `name` is a plan file name made from the time of saving with `extension` (".pdf").
+// True when `name` is a plan file name made from the time of saving with `extension` (".pdf"),
+// numbered ("-2", ...) when it is not the first plan of its second.
 bool IsTimeStampedName(const std::string& name, const std::string& extension);
 std::string FileName(const std::string& path);
 

@@ -181,6 +181,37 @@ TEST_F(PlanUploadTest, SecondUploadOfTheSamePlanFailsAndKeepsTheFirstFile)
     EXPECT_FALSE(std::filesystem::exists(TemporaryPath("Roof again.pdf")));
 }
 
+// An upload reads its plan while it sends it: a later plan is not renamed onto the name of a plan
+// still uploading (it fails at once and keeps its own name), and goes up under it once that
+// upload has ended.
+TEST_F(PlanUploadTest, APlanIsNotRenamedOntoAFileStillUploading)
+{
+    ASSERT_TRUE(service->SetFault("/v1/document", ServiceFault::Delay(std::chrono::minutes(10))));
+    const std::string first = DrawingTesting::ReadFile(CreatePlan(4));
+    const std::size_t mark = CallBackMark();
+    EXPECT_TRUE(BoolOf(CallApi("Export2dPlan", AddOnTesting::Js(json(Request("Roof")).dump()))));
+    ASSERT_TRUE(service->WaitForRequests(1));
+
+    AddElement(9);  // the next plan is another page
+    const std::string secondPlan = CreatePlan(4);
+    const std::string second = DrawingTesting::ReadFile(secondPlan);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(BoolOf(CallApi("Export2dPlan", AddOnTesting::Js(json(Request("Roof")).dump()))));
+    EXPECT_EQ(CallBacksSince(mark), std::vector<std::string>{"FailExportPlan()"}) << "at once";
+    EXPECT_EQ(DrawingTesting::ReadFile(TemporaryPath("Roof.pdf")), first);
+    EXPECT_TRUE(std::filesystem::exists(secondPlan)) << "the later plan keeps its name";
+
+    ASSERT_TRUE(service->Release());
+    ASSERT_TRUE(HostTesting::WaitForHostThreads());
+    EXPECT_EQ(CallBacksSince(mark), (std::vector<std::string>{"FailExportPlan()", "CompleteExportPlan()"}));
+    ASSERT_TRUE(service->ClearFaults());
+    EXPECT_EQ(Export(Request("Roof")), std::vector<std::string>{"CompleteExportPlan()"});
+    const std::vector<ServiceTesting::ReceivedRequest> requests = service->AnsweredRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(DrawingTesting::ReadFile(requests[0].storedPath), first);
+    EXPECT_EQ(DrawingTesting::ReadFile(requests[1].storedPath), second);
+}
+
 TEST_F(PlanUploadTest, WithoutAPaletteNothingHappens)
 {
     CreatePlan(4);
