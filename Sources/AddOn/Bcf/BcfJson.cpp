@@ -963,6 +963,28 @@ bool ArchiveFromTopicsJson(const GS::UniString& json, const BcfHostView& view, c
     return false;
 }
 
+bool ViewpointFromObjectText(const GS::UniString& json, const BcfHostView& view, const BcfLimits& limits,
+                             BcfViewpoint* viewpoint, GS::UniString* error)
+{
+    *viewpoint = BcfViewpoint();
+    JSON::ValueRef root;
+    if (JSON::JDOMStringParser().Parse(json, &root) != NoError || root.IsNull()) {
+        *error = "the viewpoint is no JSON text";
+        return false;
+    }
+    try {
+        JsonReading reading{view, limits, {}};
+        *viewpoint = ReadViewpoint(AsObject(root, "the viewpoint"), reading, "viewpoint");
+        return true;
+    } catch (const BcfFormatError& failure) {
+        *error = GS::UniString(failure.what());
+    } catch (const GS::Exception& failure) {
+        *error = GS::UniString("the viewpoint cannot be read: ") + failure.GetMessage();
+    }
+    *viewpoint = BcfViewpoint();
+    return false;
+}
+
 bool ViewpointFromCurrentView(const GS::UniString& viewpointJson, const std::string& snapshot, const BcfHostView& view,
                               BcfViewpoint* viewpoint, GS::UniString* error)
 {
