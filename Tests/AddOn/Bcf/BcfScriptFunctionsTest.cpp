@@ -385,6 +385,26 @@ TEST_F(BcfScriptFunctionsTest, EveryCaseOpenedSavedAndOpenedAgainLosesNothing)
     }
 }
 
+TEST_F(BcfScriptFunctionsTest, ViewpointAFileGivesNoGuidIsRestoredAndItsSavingRefusedByName)
+{
+    // Every BCF version requires the markup's ViewPoint to have a Guid; this one has none.
+    const std::string folder = std::string(TopicGuid) + "/";
+    const std::string path = WriteFile(
+        "no-guid.bcf",
+        MinimalArchive(
+            Markup(TopicGuid, "<Viewpoints><ViewPoint><Viewpoint>v.bcfv</Viewpoint></ViewPoint></Viewpoints>"),
+            {{folder + "v.bcfv", ViewOfElements(std::string())}}));
+    const json topics = Open(path);
+    ASSERT_FALSE(topics.contains("error")) << topics.dump();
+    const json& viewpoint = topics["topics"][0]["viewpoints"][0];
+    EXPECT_EQ(viewpoint["guid"], "");
+    EXPECT_EQ(CallJson("SelectBcfViewpoint", viewpoint.dump())["restored"], true);
+    ChooseInFileDialog(*tempRoot / "never.bcf");
+    const std::string error = CallJson("SaveBcfFile", topics.dump()).value("error", "");
+    EXPECT_NE(error.find("the viewpoint's GUID \"\" is no GUID"), std::string::npos) << error;
+    EXPECT_EQ(host.ui.fileDialogs.size(), 1u) << "only the open dialog";
+}
+
 TEST_F(BcfScriptFunctionsTest, GetBcfViewpointNeedsTheThreeDWindowInFront)
 {
     host.views.frontWindow = APIWind_FloorPlanID;
