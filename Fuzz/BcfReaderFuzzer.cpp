@@ -10,6 +10,8 @@
 #include "Bcf/BcfWriter.hpp"
 #include "Bcf/BcfZip.hpp"
 
+#include "GSXMLUtils.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -63,6 +65,8 @@ bool Json(const BcfArchive& archive, GS::UniString* json)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Keeps the XML platform set up between inputs: each reader would set it up and tear it down.
+    static const GSXML::DOMReader platformHolder;
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::string bytes;
     if (!ArchiveOfFiles(input, &bytes))
