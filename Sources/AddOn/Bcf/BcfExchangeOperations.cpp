@@ -258,8 +258,15 @@ bool ReadViewpointText(const GS::UniString& text, const BcfHostView& view, BcfVi
         return false;
     }
     const BcfLimits limits;
+    const std::string bytes = text.ToUtf8();
     if (units[first] == '<')
-        return ReadVisualizationInfoText(text.ToUtf8(), limits, viewpoint, error);
+        return ReadVisualizationInfoText(bytes, limits, viewpoint, error);
+    // The same bound as a viewpoint file of an archive.
+    if (bytes.size() > limits.maxEntryBytes) {
+        *error = "the viewpoint has " + GS::UniString(std::to_string(bytes.size())) + " bytes, more than the " +
+                 GS::UniString(std::to_string(limits.maxEntryBytes)) + " that are read";
+        return false;
+    }
     return ViewpointFromObjectText(text, view, limits, viewpoint, error);
 }
 

@@ -283,6 +283,14 @@ TEST_F(BcfScriptFunctionsTest, TheBcfBoundsAreNamedLimitsThatTheHostSets)
     }
     EXPECT_FALSE(Open(path).contains("error")) << "the limit is back to its default";
     {
+        const LimitSetting setting("bcfEntryBytes", 100);
+        for (const std::string& text :
+             {VisualizationInfo(ViewpointGuid), json{{"cameraType", 0}}.dump() + std::string(200, ' ')}) {
+            const std::string error = CallJson("SelectBcfViewpoint", text).value("error", "");
+            EXPECT_NE(error.find("more than the 100 that are read"), std::string::npos) << error;
+        }
+    }
+    {
         // Markup, Topic, Title: three levels.
         const LimitSetting setting("bcfXmlDepth", 2);
         const std::string error = Open(path).value("error", "");
