@@ -548,3 +548,30 @@ enum API_InterfaceID : GSType {
     APIIo_IsProcessCanceledID = FourCC("IPRC"),
     APIIo_CloseProcessWindowID = FourCC("CPRW")
 };
+
+// ---- the element highlight and the model view options ---------------------------------------
+// A colour and its opacity, each from 0 to 1.
+struct API_RGBAColor {
+    double f_red = 0.0;
+    double f_green = 0.0;
+    double f_blue = 0.0;
+    double f_alpha = 0.0;
+};
+
+// ACAPI_Interface 'HLEL' par1 const GS::HashTable<API_Guid, API_RGBAColor>*: the host highlights
+// exactly these elements, each in its colour, until the next call; an empty table ends the
+// highlight. Every element must exist and every colour part lie within 0 to 1, else nothing
+// changes. The selection is not touched.
+constexpr API_InterfaceID APIIo_HighlightElementsID = API_InterfaceID(FourCC("HLEL"));
+
+// How the model's views show what is no element's own body: zones (spaces) as bodies, the zones'
+// boundaries, and openings.
+struct API_ModelViewOptions {
+    bool showZones = false;
+    bool showZoneBoundaries = false;
+    bool showOpenings = false;
+};
+
+// ACAPI_Environment 'GMVO' / 'CMVO' par1 API_ModelViewOptions*: the options read, or set whole.
+constexpr API_EnvironmentID APIEnv_GetModelViewOptionsID = API_EnvironmentID(FourCC("GMVO"));
+constexpr API_EnvironmentID APIEnv_ChangeModelViewOptionsID = API_EnvironmentID(FourCC("CMVO"));

@@ -4,6 +4,7 @@
 // handlers one at a time on the host's main thread.
 #include "Palette/DornavelPalette.hpp"
 
+#include "Bcf/BcfExchangeOperations.hpp"
 #include "Palette/ApplicationInfo.hpp"
 #include "Palette/MainThread.hpp"
 #include "Palette/ScriptConversions.hpp"
@@ -265,6 +266,28 @@ JSRef GetPublishItems(const JSRef& argument)
     return StringResult(DornavelPalette::GetPublishItems(GetStringFromJavaScriptVariable(argument)));
 }
 
+// ---- BCF: each answers a JSON text, a failure an object with "error"
+
+JSRef OpenBcfFileHandler(const JSRef&)
+{
+    return StringResult(OpenBcfFile());
+}
+
+JSRef SaveBcfFileHandler(const JSRef& argument)
+{
+    return StringResult(SaveBcfFile(GetStringFromJavaScriptVariable(argument)));
+}
+
+JSRef GetBcfViewpointHandler(const JSRef&)
+{
+    return StringResult(GetBcfViewpoint());
+}
+
+JSRef SelectBcfViewpointHandler(const JSRef& argument)
+{
+    return StringResult(SelectBcfViewpoint(GetStringFromJavaScriptVariable(argument)));
+}
+
 // ---- the table
 
 struct ScriptFunction {
@@ -309,6 +332,11 @@ constexpr ScriptFunction ScriptFunctions[] = {
     {"SavePublishHistory", SavePublishHistory},
     {"SetPublishHistory", SetPublishHistory},
     {"GetPublishItems", GetPublishItems},
+    // BCF
+    {"OpenBcfFile", OpenBcfFileHandler},
+    {"SaveBcfFile", SaveBcfFileHandler},
+    {"GetBcfViewpoint", GetBcfViewpointHandler},
+    {"SelectBcfViewpoint", SelectBcfViewpointHandler},
 };
 
 constexpr bool EveryFunctionHasItsHandler()

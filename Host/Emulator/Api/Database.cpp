@@ -141,6 +141,37 @@ GSErrCode SetMenuItemFlags(Host& host, void* par1, void* par2, void*)
     return NoError;
 }
 
+// ---- the element highlight
+
+std::string HighlightText(const void* par1, const void*)
+{
+    auto* colours = static_cast<const GS::HashTable<API_Guid, API_RGBAColor>*>(par1);
+    return colours == nullptr ? "null" : std::to_string(colours->GetSize()) + " elements";
+}
+
+bool IsColourPart(double value)
+{
+    return value >= 0.0 && value <= 1.0;
+}
+
+GSErrCode HighlightElements(Host& host, void* par1, void*, void*)
+{
+    auto* colours = static_cast<const GS::HashTable<API_Guid, API_RGBAColor>*>(par1);
+    if (colours == nullptr)
+        return APIERR_BADPARS;
+    std::map<API_Guid, API_RGBAColor> highlight;
+    for (const auto& [guid, colour] : *colours) {
+        if (host.model.FindElement(guid) == nullptr)
+            return APIERR_BADID;
+        if (!IsColourPart(colour.f_red) || !IsColourPart(colour.f_green) || !IsColourPart(colour.f_blue) ||
+            !IsColourPart(colour.f_alpha))
+            return APIERR_BADPARS;
+        highlight.emplace(guid, colour);
+    }
+    host.views.highlight = std::move(highlight);
+    return NoError;
+}
+
 const OperationTable& InterfaceOperations()
 {
     static const OperationTable table = {
@@ -150,6 +181,7 @@ const OperationTable& InterfaceOperations()
         {APIIo_SetNextProcessPhaseID, SetNextProcessPhaseOperation()},
         {APIIo_IsProcessCanceledID, IsProcessCanceledOperation()},
         {APIIo_CloseProcessWindowID, CloseProcessWindowOperation()},
+        {APIIo_HighlightElementsID, {HighlightElements, HighlightText}},
     };
     return table;
 }

@@ -208,6 +208,35 @@ GSErrCode ChangeCutPlanes(Host& host, void* par1, void*, void*)
     return NoError;
 }
 
+// ---- the model view options
+
+std::string ModelViewOptionsText(const void* par1, const void*)
+{
+    auto* options = static_cast<const API_ModelViewOptions*>(par1);
+    if (options == nullptr)
+        return "null";
+    return std::string("zones ") + (options->showZones ? "1" : "0") + ", zone boundaries " +
+           (options->showZoneBoundaries ? "1" : "0") + ", openings " + (options->showOpenings ? "1" : "0");
+}
+
+GSErrCode GetModelViewOptions(Host& host, void* par1, void*, void*)
+{
+    auto* options = static_cast<API_ModelViewOptions*>(par1);
+    if (options == nullptr)
+        return APIERR_BADPARS;
+    *options = host.views.modelViewOptions;
+    return NoError;
+}
+
+GSErrCode ChangeModelViewOptions(Host& host, void* par1, void*, void*)
+{
+    auto* options = static_cast<const API_ModelViewOptions*>(par1);
+    if (options == nullptr)
+        return APIERR_BADPARS;
+    host.views.modelViewOptions = *options;
+    return NoError;
+}
+
 const OperationTable& EnvironmentOperations()
 {
     static const OperationTable table = {
@@ -220,6 +249,8 @@ const OperationTable& EnvironmentOperations()
         {APIEnv_Change3DWindowSetsID, {ChangeWindowSettings, WindowSettingsText}},
         {APIEnv_Get3DCuttingPlanesID, {GetCutPlanes}},
         {APIEnv_Change3DCuttingPlanesID, {ChangeCutPlanes, CutPlanesText}},
+        {APIEnv_GetModelViewOptionsID, {GetModelViewOptions}},
+        {APIEnv_ChangeModelViewOptionsID, {ChangeModelViewOptions, ModelViewOptionsText}},
     };
     return table;
 }

@@ -330,6 +330,37 @@ Json ProcessWindows(const Emulator::Host& host)
     return windows;
 }
 
+// ---- the highlight, the model view options and what the cutting planes remove
+
+Json Highlight(const Emulator::Host& host)
+{
+    Json highlight = Json::array();
+    for (const auto& [guid, colour] : host.views.highlight)
+        highlight.push_back({{"guid", APIGuidToString(guid).ToUtf8()},
+                             {"color", {colour.f_red, colour.f_green, colour.f_blue, colour.f_alpha}}});
+    return highlight;
+}
+
+Json ModelViewOptions(const Emulator::Host& host)
+{
+    const API_ModelViewOptions& options = host.views.modelViewOptions;
+    return {{"zones", options.showZones},
+            {"zoneBoundaries", options.showZoneBoundaries},
+            {"openings", options.showOpenings}};
+}
+
+// The elements with 3D information that the cutting planes remove whole.
+Json CutAway(const Emulator::Host& host)
+{
+    std::vector<API_Guid> cut;
+    for (const Emulator::Element& element : std::as_const(host.model).GetProject().elements) {
+        API_Box3D kept;
+        if (element.has3D && !host.views.KeptByCutPlanes(element.box, &kept))
+            cut.push_back(element.guid);
+    }
+    return Guids(cut);
+}
+
 Json State(Context& context, const CommandLine& line)
 {
     if (!line.words.empty())
@@ -400,6 +431,9 @@ Json State(Context& context, const CommandLine& line)
         {"publisherSets", PublisherSets(host)},
         {"published", Published(host)},
         {"savedDrawings", SavedDrawings(host)},
+        {"highlight", Highlight(host)},
+        {"modelViewOptions", ModelViewOptions(host)},
+        {"cutAway", CutAway(host)},
     };
     return {{"state", state}};
 }

@@ -76,6 +76,8 @@ void Host::MakeCurrentProject(Project project, std::vector<PublisherSet> publish
     views.currentStorey = InitialStorey(project);
     model.SetProject(std::move(project));
     model.SetSelection({});
+    // The highlight names elements of the project that was open.
+    views.highlight.clear();
     undo.Reset();
     navigator.SetPublisherSets(std::move(publisherSets));
     if (registrations.projectHandler != nullptr && (registrations.projectEventMask & APINotify_Open) != 0)

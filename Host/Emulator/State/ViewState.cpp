@@ -31,6 +31,10 @@ void ViewState::Reset()
 
     cutPlanesOn = false;
     cutPlanes.clear();
+    highlight.clear();
+    modelViewOptions = API_ModelViewOptions();
+    modelViewOptions.showZones = true;
+    modelViewOptions.showOpenings = true;
     zoomCount = 0;
     lastZoomedTo.clear();
     currentStorey = 0;
@@ -59,6 +63,42 @@ void ViewState::SetWindowPixelSize(Int16 width, Int16 height)
 {
     windowSettings.hSize = width;
     windowSettings.vSize = height;
+}
+
+bool ViewState::KeptByCutPlanes(const API_Box3D& box, API_Box3D* kept) const
+{
+    *kept = box;
+    if (!cutPlanesOn)
+        return true;
+    for (const API_3DCutShapeType& plane : cutPlanes) {
+        const double normal[3] = {plane.pa, plane.pb, plane.pc};
+        if (normal[0] == 0.0 && normal[1] == 0.0 && normal[2] == 0.0)
+            continue;
+        // The corner farthest to the kept side decides whether anything of the box stays.
+        const double lows[3] = {kept->xMin, kept->yMin, kept->zMin};
+        const double highs[3] = {kept->xMax, kept->yMax, kept->zMax};
+        double nearest = 0.0;
+        for (int axis = 0; axis < 3; ++axis)
+            nearest += normal[axis] * (normal[axis] > 0.0 ? lows[axis] : highs[axis]);
+        if (!(nearest < plane.pd))
+            return false;
+        // A plane across one axis cuts the box down to the part it keeps.
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (normal[i] != 0.0)
+                axis = axis == -1 ? i : 3;
+        }
+        if (axis < 0 || axis > 2)
+            continue;
+        const double at = plane.pd / normal[axis];
+        double* low[3] = {&kept->xMin, &kept->yMin, &kept->zMin};
+        double* high[3] = {&kept->xMax, &kept->yMax, &kept->zMax};
+        if (normal[axis] > 0.0)
+            *high[axis] = std::min(*high[axis], at);
+        else
+            *low[axis] = std::max(*low[axis], at);
+    }
+    return true;
 }
 
 }  // namespace Emulator

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
 
     bool cutPlanesOn = false;
     std::vector<API_3DCutShapeType> cutPlanes;
+    // What the cutting planes leave of a box. A plane pa·x + pb·y + pc·z = pd keeps the side
+    // where pa·x + pb·y + pc·z <= pd and removes the side its normal (pa, pb, pc) points to; a
+    // plane without a normal cuts nothing. False when the planes are on and remove the whole box
+    // (nothing of it lies strictly on the kept side of every plane); otherwise `kept` is the box
+    // cut by the planes that are parallel to its faces (an oblique plane leaves it whole).
+    bool KeptByCutPlanes(const API_Box3D& box, API_Box3D* kept) const;
 
     Int32 zoomCount = 0;                 // 'ZOOM' calls that succeeded
     std::vector<API_Guid> lastZoomedTo;  // the elements of the last 'ZTEL'
@@ -60,6 +67,13 @@ public:
     // The storey the floor plan shows, a position in the project's storeys (StoreysOf); opening a
     // project sets it to the project's initial storey.
     Int32 currentStorey = 0;
+
+    // The element highlight ('HLEL'): elements and their colours, none after a reset and when a
+    // project is opened.
+    std::map<API_Guid, API_RGBAColor> highlight;
+    // The model view options ('GMVO', 'CMVO'); after a reset zones and openings are shown, zone
+    // boundaries not. The 3D picture leaves zones out while they are not shown.
+    API_ModelViewOptions modelViewOptions;
 
     // The files drawn, the latest last; only the latest MaxSavedDrawings are kept.
     static constexpr std::size_t MaxSavedDrawings = 16;

@@ -164,7 +164,9 @@ ObjectRef ViewpointObjectWithout(const BcfViewpoint& viewpoint, const BcfHostVie
 {
     auto object = GS::NewRef<JSON::ObjectValue>();
     JSON::ObjectValue& o = *object;
-    AddText(o, "guid", viewpoint.guid);
+    // Also when empty (a file that gave the viewpoint none), so that the topics read back and the
+    // writer names what it refuses.
+    o.AddValue("guid", Text(viewpoint.guid));
     if (viewpoint.index)
         o.AddValue("index", Integer(*viewpoint.index));
     const BcfCamera& camera = viewpoint.camera;
@@ -780,8 +782,9 @@ BcfTopic ReadTopic(const JSON::ObjectValue& o, JsonReading& reading, const std::
     const JSON::ArrayValue* viewpoints = OptionalArray(o, "viewpoints", path);
     for (UIndex i = 0; viewpoints != nullptr && i < viewpoints->GetSize(); ++i) {
         const std::string where = Path(Path(path, "viewpoints"), i);
-        topic.viewpoints.Push(ReadViewpoint(AsObject(viewpoints->GetValue(i), where), reading, where));
-        if (topic.viewpoints.GetLast().guid.IsEmpty())
+        const JSON::ObjectValue& item = AsObject(viewpoints->GetValue(i), where);
+        topic.viewpoints.Push(ReadViewpoint(item, reading, where));
+        if (Member(item, "guid").IsNull())
             Fail(Path(where, "guid"), "is missing");
     }
     topic.otherFiles = ReadFiles(o, "topicFiles", path);
@@ -960,6 +963,28 @@ bool ArchiveFromTopicsJson(const GS::UniString& json, const BcfHostView& view, c
         *error = GS::UniString("the topics cannot be read: ") + failure.GetMessage();
     }
     *archive = BcfArchive();
+    return false;
+}
+
+bool ViewpointFromObjectText(const GS::UniString& json, const BcfHostView& view, const BcfLimits& limits,
+                             BcfViewpoint* viewpoint, GS::UniString* error)
+{
+    *viewpoint = BcfViewpoint();
+    JSON::ValueRef root;
+    if (JSON::JDOMStringParser().Parse(json, &root) != NoError || root.IsNull()) {
+        *error = "the viewpoint is no JSON text";
+        return false;
+    }
+    try {
+        JsonReading reading{view, limits, {}};
+        *viewpoint = ReadViewpoint(AsObject(root, "the viewpoint"), reading, "viewpoint");
+        return true;
+    } catch (const BcfFormatError& failure) {
+        *error = GS::UniString(failure.what());
+    } catch (const GS::Exception& failure) {
+        *error = GS::UniString("the viewpoint cannot be read: ") + failure.GetMessage();
+    }
+    *viewpoint = BcfViewpoint();
     return false;
 }
 

@@ -38,6 +38,12 @@ bool ArchiveFromTopicsJson(const GS::UniString& json, const BcfHostView& view, c
 // One viewpoint as its object; its snapshot as base64 data.
 JSON::ValueRef ViewpointObject(const BcfViewpoint& viewpoint, const BcfHostView& view);
 
+// One viewpoint object of the topics JSON (the shape TopicsJsonFromArchive gives it), as a JSON
+// text. False with a message naming the member when the text is not JSON or a member is of the
+// wrong kind. A viewpoint object without "cameraType" has no camera; one without "guid" none.
+bool ViewpointFromObjectText(const GS::UniString& json, const BcfHostView& view, const BcfLimits& limits,
+                             BcfViewpoint* viewpoint, GS::UniString* error);
+
 // The viewpoint of the current view from the viewpoint text "AddViewpoint" answers (component
 // objects and a visibility of 1 or 0, without a GUID: one is made), with the snapshot's bytes
 // (none: empty). The parallel camera the capture writes carries no zoom ("cameraFactor" 0); its

@@ -655,6 +655,31 @@ GS::UniString PictureFormat(const std::string& bytes)
     return GS::UniString();
 }
 
+bool ReadVisualizationInfoText(const std::string& xml, const BcfLimits& limits, BcfViewpoint* viewpoint,
+                               GS::UniString* error)
+{
+    *viewpoint = BcfViewpoint();
+    if (xml.size() > limits.maxEntryBytes) {
+        *error = "the viewpoint has " + GS::UniString(std::to_string(xml.size())) + " bytes, more than the " +
+                 GS::UniString(std::to_string(limits.maxEntryBytes)) + " that are read";
+        return false;
+    }
+    try {
+        GSXML::DOMReader reader;
+        const BcfXmlDocument document(reader, xml, "the viewpoint", limits);
+        GetAttributeText(document.Root(), "Guid", &viewpoint->guid);
+        viewpoint->guid = Lower(viewpoint->guid);
+        ReadVisualizationInfo(document, viewpoint);
+        return true;
+    } catch (const BcfFormatError& failure) {
+        *error = GS::UniString(failure.what());
+    } catch (const std::bad_alloc&) {
+        *error = "the viewpoint does not fit into memory";
+    }
+    *viewpoint = BcfViewpoint();
+    return false;
+}
+
 bool ReadBcfArchive(const std::string& bytes, const BcfLimits& limits, BcfArchive* archive, GS::UniString* error)
 {
     *archive = BcfArchive();

@@ -13,5 +13,11 @@
 // the markup names). A missing snapshot is no error: the viewpoint has none. Main thread.
 bool ReadBcfArchive(const std::string& bytes, const BcfLimits& limits, BcfArchive* archive, GS::UniString* error);
 
+// Reads one visualization-info text (a .bcfv file of BCF 3.0, 2.1 or 2.0) into `viewpoint`, its
+// GUID from the root's Guid attribute (lower case; a BCF 2.x file may have none). False with a
+// message for XML the reader refuses or a viewpoint it cannot read. Main thread.
+bool ReadVisualizationInfoText(const std::string& xml, const BcfLimits& limits, BcfViewpoint* viewpoint,
+                               GS::UniString* error);
+
 // The format of a snapshot's bytes: "png", "jpg", or empty for neither.
 GS::UniString PictureFormat(const std::string& bytes);

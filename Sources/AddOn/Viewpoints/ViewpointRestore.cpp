@@ -6,6 +6,7 @@
 #include "Viewpoints/VectorFunctions.hpp"
 #include "Viewpoints/View3D.hpp"
 #include "Viewpoints/ViewpointRecords.hpp"
+#include "Viewpoints/ViewpointRestore.hpp"
 
 #include <cmath>
 #include <limits>
@@ -55,6 +56,24 @@ void PlaceParallelView(const DornavelPalette::ACViewpoint& viewpoint)
     FitWindow();
 }
 
+// Without exceptions to show, an empty selection shown in 3D leaves nothing shown.
+bool ShowsNothing(const DornavelPalette::ACViewpoint& viewpoint)
+{
+    return !viewpoint.visibility &&
+           GetElementsFromJSIfcGuids(viewpoint.visibilityExceptionGlobalIds, nullptr).IsEmpty();
+}
+
+void SwitchCutPlanesOff()
+{
+    API_3DCutPlanesInfo planes;
+    if (ACAPI_Environment(APIEnv_Get3DCuttingPlanesID, &planes) == NoError && planes.isCutPlanes) {
+        planes.isCutPlanes = false;
+        // Not looked at: planes the host keeps on still show the model, cut.
+        ACAPI_Environment(APIEnv_Change3DCuttingPlanesID, &planes);
+    }
+    ReleaseCutPlaneShapes(&planes);
+}
+
 }  // namespace
 
 double GetParallelScale(const DornavelPalette::ACViewpoint& viewpoint)
@@ -99,21 +118,44 @@ API_3DWindowInfo GetParallelWindowSettings(const DornavelPalette::ACViewpoint& v
 
 void DornavelPalette::SelectViewpoint(ACViewpoint viewpoint)
 {
-    API_3DProjectionInfo projection = MakeProjection(viewpoint);
-    // Not looked at: a refused camera still leaves a useful visibility and selection.
-    ACAPI_Environment(APIEnv_Change3DProjectionSetsID, &projection);
+    RestoreViewpoint(viewpoint, ViewpointRestoreOptions());
+}
+
+bool RestoreViewpoint(const DornavelPalette::ACViewpoint& viewpoint, const ViewpointRestoreOptions& options)
+{
+    if (!options.keepCamera) {
+        API_3DProjectionInfo projection = MakeProjection(viewpoint);
+        // Not looked at: a refused camera still leaves a useful visibility and selection.
+        ACAPI_Environment(APIEnv_Change3DProjectionSetsID, &projection);
+    }
 
     // Visibility is set through the selection on top of a model that shows everything; without
     // that base the rest would show the wrong elements.
     if (ACAPI_Automate(APIDo_ShowAllIn3DID) != NoError)
-        return;
+        return false;
 
-    if (!viewpoint.isPerspective)
+    if (!options.keepCamera && !viewpoint.isPerspective)
         PlaceParallelView(viewpoint);
 
-    HandleVisualStates(viewpoint);
-    SetSections(viewpoint);
+    if (options.hideAllWithoutExceptions && ShowsNothing(viewpoint)) {
+        ACAPI_Element_DeselectAll();
+        ACAPI_Automate(APIDo_ShowSelectionIn3DID);
+    }
+    DornavelPalette::HandleVisualStates(viewpoint);
+    if (options.planesOffWithoutSections && viewpoint.sections.IsEmpty())
+        SwitchCutPlanesOff();
+    else
+        DornavelPalette::SetSections(viewpoint);
+    if (options.highlight) {
+        GS::HashTable<API_Guid, API_RGBAColor> highlight = *options.highlight;
+        ACAPI_Interface(APIIo_HighlightElementsID, &highlight);
+    }
+    if (options.modelViewOptions) {
+        API_ModelViewOptions modelViewOptions = *options.modelViewOptions;
+        ACAPI_Environment(APIEnv_ChangeModelViewOptionsID, &modelViewOptions);
+    }
     Open3DView();
+    return true;
 }
 
 void DornavelPalette::HandleVisualStates(ACViewpoint viewpoint)

@@ -24,6 +24,9 @@ const char* const ExpectedFunctions[] = {
     "SavePublishHistory", "SetPublishHistory",     "GetPublishItems",
 };
 
+// Appended after the 35 the page has always had.
+const char* const BcfFunctions[] = {"OpenBcfFile", "SaveBcfFile", "GetBcfViewpoint", "SelectBcfViewpoint"};
+
 std::string Ifc(int n)
 {
     return Emulator::IfcGuidFromGuid(TestGuid(n));
@@ -31,7 +34,7 @@ std::string Ifc(int n)
 
 class ScriptBridgeTest : public AddOnTest {};
 
-TEST_F(ScriptBridgeTest, ObjectOffersTheThirtyFiveFunctionsInOrder)
+TEST_F(ScriptBridgeTest, ObjectOffersTheThirtyFiveFunctionsInOrderThenTheBcfOnes)
 {
     ASSERT_NE(Page(), nullptr);
     GS::Ref<DG::JSObject> object;
@@ -43,8 +46,10 @@ TEST_F(ScriptBridgeTest, ObjectOffersTheThirtyFiveFunctionsInOrder)
     std::vector<std::string> names;
     for (const GS::Ref<DG::JSFunction>& function : object->GetFunctions())
         names.push_back(function->GetName().ToUtf8());
-    EXPECT_EQ(names, std::vector<std::string>(std::begin(ExpectedFunctions), std::end(ExpectedFunctions)));
-    EXPECT_EQ(names.size(), 35u);
+    std::vector<std::string> expected(std::begin(ExpectedFunctions), std::end(ExpectedFunctions));
+    EXPECT_EQ(expected.size(), 35u);
+    expected.insert(expected.end(), std::begin(BcfFunctions), std::end(BcfFunctions));
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(ScriptBridgeTest, PaletteLoadsTheWebApplicationWithoutContextMenu)
