@@ -4,7 +4,7 @@
 #include "Browser/BridgeShim.hpp"
 
 #include "Browser/ScriptValueCoding.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 // The project file: reading it with every fault named, writing it so that it reads back the same.
-#include "Frameworks/NestingLimit.hpp"
 #include "Project/FileInput.hpp"
 #include "Project/Project.hpp"
 #include "Project/PublisherSetsFile.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

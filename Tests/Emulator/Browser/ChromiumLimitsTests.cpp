@@ -4,7 +4,7 @@
 #include "ChromiumTestSupport.hpp"
 
 #include "Browser/ChromiumProcess.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 #include "HostFixture.hpp"
 
 #include "Browser/ScriptValueCoding.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
