@@ -1,5 +1,5 @@
 // Script values to and from their tagged JSON form.
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 
 #include "Text/NestingLimit.hpp"
 

@@ -1,11 +1,11 @@
 // The Chromium browser engine: page target, script objects over one binding, the origin check of
 // calls, replies and call-backs, the main-thread hand-over of page calls, a fresh page for one
 // that is gone, and the factory the host uses.
-#include "Browser/ChromiumBrowser.hpp"
+#include "Browser/Chromium/ChromiumBrowser.hpp"
 
-#include "Browser/BridgeShim.hpp"
-#include "Browser/ChromiumProcess.hpp"
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/BridgeShim.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Starting, talking to and stopping one Chromium process over --remote-debugging-pipe.
-#include "Browser/ChromiumProcess.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
 
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 #include "Emulator.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // functions, and the factory that makes the host use it.
 #pragma once
 
-#include "Browser/ChromiumOptions.hpp"
+#include "Browser/Chromium/ChromiumOptions.hpp"
 #include "Emulator.hpp"
 
 #include <chrono>
