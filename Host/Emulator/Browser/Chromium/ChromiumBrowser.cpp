@@ -6,6 +6,8 @@
 #include "Browser/Chromium/BridgeShim.hpp"
 #include "Browser/Chromium/ChromiumProcess.hpp"
 #include "Browser/Chromium/ScriptValueCoding.hpp"
+#include "Browser/InProcessBrowser.hpp"
+#include "Host/Host.hpp"
 
 #include <algorithm>
 #include <cstring>

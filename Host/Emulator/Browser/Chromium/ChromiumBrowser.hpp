@@ -3,8 +3,8 @@
 // functions, and the factory that makes the host use it.
 #pragma once
 
+#include "Browser/BrowserEngine.hpp"
 #include "Browser/Chromium/ChromiumOptions.hpp"
-#include "Emulator.hpp"
 
 #include <chrono>
 #include <functional>

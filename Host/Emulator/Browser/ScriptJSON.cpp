@@ -1,5 +1,6 @@
 // Script values from and to JSON texts, for the console and for tests.
-#include "DG/BrowserEngines.hpp"
+#include "Browser/ScriptJSON.hpp"
+
 #include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
