@@ -36,8 +36,7 @@ bool ChromiumBrowser::ExecuteJS(const GS::UniString& script)
 
 int ChromiumBrowser::GetDroppedCallBackCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->droppedCallBacks;
+    return state->Count(state->droppedCallBacks);
 }
 
 }  // namespace Emulator

@@ -231,20 +231,17 @@ void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callI
 
 int ChromiumBrowser::GetRefusedCallCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->refused;
+    return state->Count(state->refused);
 }
 
 int ChromiumBrowser::GetHonouredCallCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->honoured;
+    return state->Count(state->honoured);
 }
 
 int ChromiumBrowser::GetDroppedReplyCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->droppedReplies;
+    return state->Count(state->droppedReplies);
 }
 
 }  // namespace Emulator

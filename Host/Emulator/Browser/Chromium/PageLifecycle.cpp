@@ -141,8 +141,7 @@ bool ChromiumBrowser::WaitForLoad(std::chrono::milliseconds timeout)
 
 int ChromiumBrowser::GetLoadCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->loadCount;
+    return state->Count(state->loadCount);
 }
 
 bool ChromiumBrowser::WaitForLoadCount(int count, std::chrono::milliseconds timeout)
@@ -167,8 +166,7 @@ std::string ChromiumBrowser::GetURL() const
 
 int ChromiumBrowser::GetRevivalCount() const
 {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    return state->revivals;
+    return state->Count(state->revivals);
 }
 
 }  // namespace Emulator

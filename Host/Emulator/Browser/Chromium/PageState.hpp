@@ -74,6 +74,12 @@ struct ChromiumBrowser::State {
     int droppedCallBacks = 0;
     int revivals = 0;
 
+    // One of the counters above, read under the lock.
+    int Count(const int& counter) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return counter;
+    }
     Session GetSession() const
     {
         std::lock_guard<std::mutex> lock(mutex);
