@@ -4,7 +4,7 @@
 // origin, so that DORNAPI is the add-on's own object, installed by the engine as for users.
 #pragma once
 
-#include "Browser/ChromiumBrowser.hpp"
+#include "Browser/Chromium/ChromiumBrowser.hpp"
 #include "DG/FrameworkAccess.hpp"
 #include "Emulator.hpp"
 #include "Palette/DornavelPalette.hpp"

@@ -11,7 +11,7 @@
 #include "ChromiumPalette.hpp"
 #include "Goals.hpp"
 
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 
 #include <algorithm>
 #include <chrono>

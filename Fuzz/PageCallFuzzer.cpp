@@ -1,7 +1,7 @@
 // Fuzz target: the Chromium engine's decoding of a call from the page (the message of the page's
 // side of the bridge and its tagged argument). Any text decodes to a call, to an error for the
 // page, or to nothing; a decoded argument encodes to a tagged value that decodes to the same.
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 
 #include <algorithm>
 #include <cstdint>

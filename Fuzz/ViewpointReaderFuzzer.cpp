@@ -2,7 +2,7 @@
 // script value the page can send (its tagged form). The reader answers true or false, or raises
 // one of the host framework's errors, which end the call at the bridge; what it reads holds only
 // finite numbers, and every section a plane normal of length one.
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 #include "Palette/DornavelPalette.hpp"
 #include "Viewpoints/ViewpointReader.hpp"
 

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""The add-on's floors, checked from its #include "..." lines.
+"""The floors of the add-on and of the emulator, checked from their #include "..." lines.
 
+The add-on (Sources/AddOn):
 - Palette/ is the ground floor: it includes no subsystem.
 - Transfer/ knows only libcurl, its jobs and the palette's hand-over and settings.
 - No circle of includes: neither between files (a header and its source count as one) nor between
   folders, so that every flow reads from the top (Main.cpp, ScriptBridge.cpp) down.
 
-Usage: check-includes.py [SOURCES_DIR]   (default: Sources/AddOn beside this script's folder)
+The emulator (Host/Emulator): every folder stands on one of the floors of EMULATOR_FLOORS and
+includes only its own files and those of lower floors: an arrow that runs up or sideways, a circle
+of folders, or a folder without a floor (place a new folder before it is used) is a breach.
+
+Usage: check-includes.py addon [DIR]      (default: Sources/AddOn beside this script's folder)
+       check-includes.py emulator [DIR]   (default: Host/Emulator)
 Prints every breach and exits 1 when there is one.
 """
 import os
@@ -84,10 +90,41 @@ def circles(nodes, edges):
     return groups
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "Sources", "AddOn")
-    files, edges = read_edges(root)
+# The emulator's floors, lowest first. A file belongs to the longest folder named here that holds
+# it; the files beside Emulator.hpp are the folder ".".
+EMULATOR_FLOORS = [
+    # text helpers, header only, that know no emulator type
+    ["Text"],
+    # libraries of their own that know no emulator type: drawings, IFC files, loopback servers
+    ["Drawing", "Ifc", "Servers"],
+    # the model: elements, projects and their files
+    ["Project"],
+    # the host's state, one part per concern
+    ["State"],
+    # the host object: its parts, the call log, the event loop, the thread rule
+    ["Host"],
+    # on the host: the frameworks (their calls pass its entrance), the browser engines' interface and
+    # the in-process page, the resource reader, the module loader
+    ["Frameworks", "Browser", "Resources", "Loader"],
+    # the dialog framework (its browser item takes an engine), the add-on interface's functions, the
+    # Chromium engine
+    ["DG", "Api", "Browser/Chromium"],
+    # Emulator.hpp: every header that tests and the console use
+    ["."],
+    # the console program
+    ["Console"],
+]
+
+
+def emulator_folder_of(path):
+    folders = sorted((f for floor in EMULATOR_FLOORS for f in floor if f != "."), key=len, reverse=True)
+    for folder in folders:
+        if path.startswith(folder + "/"):
+            return folder
+    return path.split("/")[0] if "/" in path else "."
+
+
+def addon_breaches(files, edges):
     breaches = []
     for source, target in edges:
         source_folder, target_folder = folder_of(source), folder_of(target)
@@ -104,6 +141,43 @@ def main():
         breaches.append("circle of includes between files: " + " <-> ".join(group))
     for group in circles({folder_of(f) for f in files}, [(folder_of(s), folder_of(t)) for s, t in edges]):
         breaches.append("circle of includes between folders: " + " <-> ".join(group))
+    return breaches
+
+
+def emulator_breaches(files, edges):
+    floor_of = {folder: level for level, floor in enumerate(EMULATOR_FLOORS) for folder in floor}
+    breaches = []
+    for folder in sorted({emulator_folder_of(f) for f in files} - set(floor_of)):
+        breaches.append(f"{folder}/ has no floor: place it in EMULATOR_FLOORS")
+    for source, target in edges:
+        source_folder, target_folder = emulator_folder_of(source), emulator_folder_of(target)
+        if source_folder == target_folder or source_folder not in floor_of or target_folder not in floor_of:
+            continue
+        if floor_of[target_folder] > floor_of[source_folder]:
+            breaches.append(f"{source} includes {target}: the arrow runs up, from {source_folder} to {target_folder}")
+        elif floor_of[target_folder] == floor_of[source_folder]:
+            breaches.append(f"{source} includes {target}: {source_folder} and {target_folder} stand on one floor")
+    for group in circles({emulator_folder_of(f) for f in files},
+                         [(emulator_folder_of(s), emulator_folder_of(t)) for s, t in edges]):
+        breaches.append("circle of includes between folders: " + " <-> ".join(group))
+    return breaches
+
+
+TREES = {
+    "addon": (os.path.join("Sources", "AddOn"), addon_breaches),
+    "emulator": (os.path.join("Host", "Emulator"), emulator_breaches),
+}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    if len(sys.argv) < 2 or sys.argv[1] not in TREES or len(sys.argv) > 3:
+        print(__doc__.strip().split("\n\n")[-1], file=sys.stderr)
+        return 2
+    default_root, check = TREES[sys.argv[1]]
+    root = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", default_root)
+    files, edges = read_edges(root)
+    breaches = check(files, edges)
 
     for breach in breaches:
         print(breach)

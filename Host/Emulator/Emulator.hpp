@@ -16,15 +16,19 @@
 //   State/DwgTranslatorState.hpp  the DWG translator add-on as installed
 //   State/NavigatorState.hpp      the project's publisher sets (Project/PublisherSets.hpp)
 //   State/PublisherState.hpp      what the publisher wrote, and the items it is to fail on
-//   DG/BrowserEngines.hpp         the engine interface, the in-process page, script values as JSON
+//   Browser/BrowserEngine.hpp     the interface of the browser's engines
+//   Browser/InProcessBrowser.hpp  the in-process page, the one call of a registered function
+//   Browser/ScriptJSON.hpp        script values as JSON
 //   DG/FrameworkAccess.hpp        what only the host does to panels, browsers and dialogs
 //   Frameworks/MemoryHandles.hpp  the count of live host memory handles
 //   Loader/AddOnModule.hpp        loading and unloading the add-on module
 #pragma once
 
 #include "ACAPinc.hpp"
+#include "Browser/BrowserEngine.hpp"
+#include "Browser/InProcessBrowser.hpp"
+#include "Browser/ScriptJSON.hpp"
 #include "DG.hpp"
-#include "DG/BrowserEngines.hpp"
 #include "DG/FrameworkAccess.hpp"
 #include "Frameworks/MemoryHandles.hpp"
 #include "Host/CallLog.hpp"

@@ -2,7 +2,7 @@
 // the host's selection, and a page of another origin is refused.
 #include "EndToEndSupport.hpp"
 
-#include "Browser/ChromiumProcess.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
 
 #include <csignal>
 

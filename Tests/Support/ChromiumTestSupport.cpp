@@ -1,7 +1,7 @@
 // Chromium for tests.
 #include "ChromiumTestSupport.hpp"
 
-#include "Browser/ChromiumProcess.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // second), a fixture that opens a fresh page of it for each test, and loopback page servers.
 #pragma once
 
-#include "Browser/ChromiumBrowser.hpp"
-#include "Browser/ChromiumOptions.hpp"
+#include "Browser/Chromium/ChromiumBrowser.hpp"
+#include "Browser/Chromium/ChromiumOptions.hpp"
 #include "Servers/StaticFileServer.hpp"
 #include "HostFixture.hpp"
 

@@ -2,7 +2,7 @@
 // --serve-webapp, and `js`, `screenshot` and `browser` on the palette's Chromium page.
 #include "ConsoleCommands.hpp"
 
-#include "Browser/ChromiumBrowser.hpp"
+#include "Browser/Chromium/ChromiumBrowser.hpp"
 #include "Servers/StaticFileServer.hpp"
 
 #include <cstdio>

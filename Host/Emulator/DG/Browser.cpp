@@ -1,7 +1,9 @@
 // Script values and the browser item, which hands its work to the engine that the host chose.
 // The item admits the main thread only.
 #include "DG.hpp"
-#include "DG/BrowserEngines.hpp"
+
+#include "Browser/BrowserEngine.hpp"
+#include "Browser/InProcessBrowser.hpp"
 #include "Host/Host.hpp"
 
 namespace DG {
@@ -14,9 +16,19 @@ bool Enter(const char* operation, const std::string& arguments = std::string())
     return Emulator::Host::Get().Enter(operation, arguments) == NoError;
 }
 
-}  // namespace
+// The engine of a new browser item: the host's installed factory's, else the in-process page.
+std::shared_ptr<BrowserEngine> NewEngine(BrowserBase& browser)
+{
+    Emulator::BrowserState& browsers = Emulator::Host::Get().browsers;
+    std::shared_ptr<BrowserEngine> engine = browsers.MakeEngine(browser);
+    if (!engine)
+        engine = std::make_shared<Emulator::InProcessBrowser>();
+    // The newest browser decides what GetInProcessBrowser answers.
+    browsers.SetInProcessBrowser(dynamic_cast<Emulator::InProcessBrowser*>(engine.get()));
+    return engine;
+}
 
-BrowserEngine::~BrowserEngine() = default;
+}  // namespace
 
 JSBase::~JSBase() = default;
 
@@ -42,10 +54,7 @@ GS::Ref<JSFunction> JSObject::GetFunction(const GS::UniString& functionName) con
     return GS::Ref<JSFunction>();
 }
 
-BrowserBase::BrowserBase(const Panel& panel, Int16 itemIndex)
-    : Item(panel, itemIndex), engine(Emulator::Host::Get().browsers.MakeEngine(*this))
-{
-}
+BrowserBase::BrowserBase(const Panel& panel, Int16 itemIndex) : Item(panel, itemIndex), engine(NewEngine(*this)) {}
 
 BrowserBase::~BrowserBase() = default;
 

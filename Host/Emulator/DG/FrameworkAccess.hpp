@@ -3,8 +3,8 @@
 // framework's classes befriend this class; the add-on never sees it.
 #pragma once
 
+#include "Browser/BrowserEngine.hpp"
 #include "DG.hpp"
-#include "DG/BrowserEngines.hpp"
 #include "State/UserInterfaceState.hpp"
 
 namespace Emulator {

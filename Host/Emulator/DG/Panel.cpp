@@ -466,10 +466,26 @@ SingleSelListBox::SingleSelListBox(const Panel& panel, Int16 itemIndex) : ListBo
 
 // ---- palettes
 
+namespace {
+
+// What the user does to a palette's window frame, delivered to the palette's observers.
+class FrameworkPaletteFrame : public Emulator::PaletteFrame {
+public:
+    void Resized(Palette& palette, Int16 dx, Int16 dy) override
+    {
+        Emulator::FrameworkAccess::NotifyResized(palette, dx, dy);
+    }
+    bool CloseRequested(Palette& palette) override { return Emulator::FrameworkAccess::NotifyCloseRequested(palette); }
+};
+
+}  // namespace
+
 Palette::Palette(GSResModule resModule, GSResID resId, GSResModule dialogIconModule, const GS::Guid& guid)
     : Panel(resModule, resId, dialogIconModule), guid(guid)
 {
+    static FrameworkPaletteFrame frame;
     TheHost().ui.palettes.push_back(this);
+    TheHost().ui.paletteFrame = &frame;
 }
 
 Palette::~Palette()

@@ -1,7 +1,7 @@
 // JSON::JDOMStringParser: nlohmann::ordered_json reads the text, which is then copied into the
 // host's value tree.
-#include "Frameworks/NestingLimit.hpp"
 #include "JSON.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

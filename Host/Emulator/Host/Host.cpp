@@ -2,7 +2,6 @@
 // and the actions of the host's user, which reach the add-on through what it registered.
 #include "Host/Host.hpp"
 
-#include "DG/FrameworkAccess.hpp"
 #include "Host/ThreadRule.hpp"
 
 namespace Emulator {
@@ -153,14 +152,16 @@ bool Host::SendPaletteMessage(API_PaletteMessageID message)
     return answer;
 }
 
+// A palette exists only through the framework, which installed the frame when it made it.
 void Host::ResizePalette(DG::Palette& palette, Int16 dx, Int16 dy)
 {
-    FrameworkAccess::NotifyResized(palette, dx, dy);
+    if (ui.paletteFrame != nullptr)
+        ui.paletteFrame->Resized(palette, dx, dy);
 }
 
 bool Host::ClosePaletteBox(DG::Palette& palette)
 {
-    return FrameworkAccess::NotifyCloseRequested(palette);
+    return ui.paletteFrame != nullptr && ui.paletteFrame->CloseRequested(palette);
 }
 
 }  // namespace Emulator

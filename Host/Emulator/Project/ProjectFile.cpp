@@ -1,13 +1,13 @@
 // The project file: reading it with every fault named, writing it so that it reads back the same.
-#include "Frameworks/NestingLimit.hpp"
 #include "Project/FileInput.hpp"
+#include "Project/GuidText.hpp"
 #include "Project/Project.hpp"
 #include "Project/PublisherSetsFile.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -51,16 +51,11 @@ std::string NameOfType(const Element& element)
     return element.typeName;
 }
 
-// Exactly 8-4-4-4-12 hexadecimal digits, the form the file is written in.
+// A GUID in the form the file is written in (IsGuidText).
 bool ParseGuidText(const std::string& text, API_Guid* guid)
 {
-    if (text.size() != 36)
+    if (!IsGuidText(text))
         return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    }
     *guid = APIGuidFromString(text.c_str());
     return true;
 }

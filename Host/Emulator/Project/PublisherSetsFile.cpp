@@ -1,7 +1,8 @@
 // The publisher sets of a project file, read with every fault named.
 #include "Project/PublisherSetsFile.hpp"
 
-#include <cctype>
+#include "Project/GuidText.hpp"
+
 #include <unordered_set>
 
 namespace Emulator {
@@ -112,18 +113,6 @@ public:
     }
 
 private:
-    static bool IsGuidText(const std::string& text)
-    {
-        if (text.size() != 36)
-            return false;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-            if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
-                return false;
-        }
-        return true;
-    }
-
     std::string* error;
     std::unordered_set<API_Guid> seen;
 };

@@ -12,14 +12,7 @@ void BrowserState::Reset()
 
 std::shared_ptr<DG::BrowserEngine> BrowserState::MakeEngine(DG::BrowserBase& browser)
 {
-    std::shared_ptr<DG::BrowserEngine> engine;
-    if (factory)
-        engine = factory(browser);
-    if (!engine)
-        engine = std::make_shared<InProcessBrowser>();
-    // The newest browser decides what GetInProcessBrowser answers.
-    inProcessBrowser = dynamic_cast<InProcessBrowser*>(engine.get());
-    return engine;
+    return factory ? factory(browser) : nullptr;
 }
 
 void BrowserState::RecordLoadedURL(const GS::UniString& url)

@@ -85,14 +85,30 @@ struct ShownFileDialog {
     std::optional<std::string> chosen;
 };
 
+// The frame the host draws around a palette's window: what the user does to it reaches the
+// palette through the dialog framework, which implements this and installs it whenever it makes a
+// palette (the state knows nothing of the framework's inside). Main thread.
+class PaletteFrame {
+public:
+    // The user resized the palette's window by (dx, dy).
+    virtual void Resized(DG::Palette& palette, Int16 dx, Int16 dy) = 0;
+    // The user clicked the frame's close box; answers whether the palette accepted.
+    virtual bool CloseRequested(DG::Palette& palette) = 0;
+
+protected:
+    // Never deleted through this interface: the framework's one frame lives as long as the process.
+    ~PaletteFrame() = default;
+};
+
 class UserInterfaceState {
 public:
     // No alerts, dialogs, file types or prepared answers. Live palettes stay: they belong to
-    // whoever made them.
+    // whoever made them; so does their frame.
     void Reset();
 
     // The live DG::Palette objects (the framework adds and removes them).
     std::vector<DG::Palette*> palettes;
+    PaletteFrame* paletteFrame = nullptr;  // set by the framework when it makes a palette
     DG::Palette* FindPalette(const GS::Guid& guid) const;
     Int32 lastShowRefCon = 0;
 

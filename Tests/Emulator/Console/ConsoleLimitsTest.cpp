@@ -3,8 +3,8 @@
 #include "ConsoleProcess.hpp"
 
 #include "Console/LineSplitter.hpp"
-#include "Frameworks/NestingLimit.hpp"
 #include "Project/FileInput.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // JSON framework: parsing into the value tree, writing it back, number and string fidelity.
-#include "Frameworks/NestingLimit.hpp"
 #include "JSON.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <gtest/gtest.h>
 

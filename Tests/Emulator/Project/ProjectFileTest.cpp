@@ -1,9 +1,9 @@
 // The project file: every fault is refused with a message that names it, what is written reads
 // back as the same project, and the generator is deterministic.
 #include "Emulator.hpp"
-#include "Frameworks/NestingLimit.hpp"
 #include "HostFixture.hpp"
 #include "Project/FileInput.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // messages on the child's fds 3 and 4). Internal to the emulator's browser engine.
 #pragma once
 
-#include "ChromiumOptions.hpp"
+#include "Browser/Chromium/ChromiumOptions.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Script values to and from their tagged JSON form.
-#include "Browser/ScriptValueCoding.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
 
-#include "Frameworks/NestingLimit.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <algorithm>
 #include <cmath>

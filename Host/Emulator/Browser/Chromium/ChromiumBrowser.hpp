@@ -1,10 +1,13 @@
 // The Chromium engine behind DG::Browser: one page target of a Chromium process driven over the
 // DevTools protocol, with the registered script objects present in the page as Promise-returning
-// functions, and the factory that makes the host use it.
+// functions, and the factory that makes the host use it. Defined by concern beside this file:
+// PageSession (the DevTools session), ShimInstallation, PageCalls (calls from the page and their
+// replies), CallBacks (into the page), PageLifecycle (loads, fresh pages), Origins, PageInspection
+// (for tests and the console) and EngineFactory.
 #pragma once
 
-#include "Browser/ChromiumOptions.hpp"
-#include "Emulator.hpp"
+#include "Browser/BrowserEngine.hpp"
+#include "Browser/Chromium/ChromiumOptions.hpp"
 
 #include <chrono>
 #include <functional>

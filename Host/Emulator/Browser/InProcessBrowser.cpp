@@ -1,5 +1,6 @@
 // The in-process page: keeps the registered script objects and lets tests call their functions.
-#include "DG/BrowserEngines.hpp"
+#include "Browser/InProcessBrowser.hpp"
+
 #include "Host/Host.hpp"
 
 namespace Emulator {

@@ -1,27 +1,11 @@
-// What stands behind a DG::Browser: the engine interface, the in-process page that unit tests
-// drive, the one call of a registered script function that every engine makes, and script values
-// from and to JSON.
+// The in-process page that unit tests drive, and the one call of a registered script function
+// that every engine makes.
 #pragma once
 
-#include "DG.hpp"
+#include "Browser/BrowserEngine.hpp"
 
 #include <string>
 #include <vector>
-
-namespace DG {
-// An engine of the palette's browser: the in-process page for unit tests, or Chromium.
-class BrowserEngine {
-public:
-    virtual ~BrowserEngine();
-    virtual void LoadURL(const GS::UniString& url) = 0;
-    virtual void SetContextMenuEnabled(bool enabled) = 0;
-    virtual bool RegisterAsynchJSObject(const GS::Ref<JSObject>& object) = 0;
-    // Any thread (the browser item itself admits the main thread only).
-    virtual bool ExecuteJS(const GS::UniString& script) = 0;
-    // Main thread: the palette that holds the browser was shown.
-    virtual void PanelShown() {}
-};
-}  // namespace DG
 
 namespace Emulator {
 
@@ -62,10 +46,5 @@ private:
 InProcessBrowser::CallResult CallScriptFunction(const std::vector<GS::Ref<DG::JSObject>>& objects,
                                                 const GS::UniString& objectName, const GS::UniString& function,
                                                 const DG::JSBaseRef& argument);
-
-// Script values from and to JSON (for the console's `call` and for tests): integers stay
-// integers, null becomes a JSValue of null kind.
-DG::JSBaseRef JSValueFromJSON(const std::string& json);
-std::string JSValueToJSON(const DG::JSBaseRef& value);
 
 }  // namespace Emulator

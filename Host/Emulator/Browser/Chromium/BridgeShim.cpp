@@ -1,10 +1,10 @@
 // The page side of the script bridge. It runs before the page's scripts and keeps every built-in it
 // needs later, so that nothing the page redefines can break a call. Values are written in the
 // tagged form of ScriptValueCoding.hpp.
-#include "Browser/BridgeShim.hpp"
+#include "Browser/Chromium/BridgeShim.hpp"
 
-#include "Browser/ScriptValueCoding.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

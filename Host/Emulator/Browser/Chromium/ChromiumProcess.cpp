@@ -1,8 +1,8 @@
 // Starting, talking to and stopping one Chromium process over --remote-debugging-pipe.
-#include "Browser/ChromiumProcess.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
 
-#include "Browser/ScriptValueCoding.hpp"
-#include "Emulator.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
+#include "Host/Host.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // the origin check, screenshots and a browser that dies.
 #include "ChromiumTestSupport.hpp"
 
-#include "Browser/ChromiumProcess.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // fails what waits at once and comes back when the palette is shown again.
 #include "ChromiumTestSupport.hpp"
 
-#include "Browser/ChromiumProcess.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Browser/Chromium/ChromiumProcess.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,11 @@
 // The one nesting limit of the host's readers of page values and JSON texts. Every reader that
 // builds a tree (script values from the page or the console, the JSON framework, project files)
 // refuses input nested deeper, so that no reader recurses further than a small, fixed depth: far
-// below what the smallest thread stack holds, also in the sanitizer builds.
+// below what the smallest thread stack holds, also in the sanitizer builds. Header only, as
+// Text/Utf8.hpp: the floor below every reader, project files included.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Emulator {
@@ -20,6 +22,27 @@ inline std::string NestingTooDeepText(const std::string& what)
 // True when arrays and objects in the JSON text nest deeper than `limit`, found in one pass without
 // recursion before any parser builds a tree (texts inside strings do not count). Malformed text
 // is left to the parser to refuse.
-bool JSONNestsDeeperThan(const std::string& text, int limit = MaxNestingDepth);
+inline bool JSONNestsDeeperThan(const std::string& text, int limit = MaxNestingDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character is no quotation mark
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
 
 }  // namespace Emulator

@@ -1,8 +1,8 @@
 // The tagged form of script values that the page sends: what it decodes to, and what it refuses.
 #include "HostFixture.hpp"
 
-#include "Browser/ScriptValueCoding.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Browser/Chromium/ScriptValueCoding.hpp"
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 

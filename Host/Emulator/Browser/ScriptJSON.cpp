@@ -1,6 +1,7 @@
 // Script values from and to JSON texts, for the console and for tests.
-#include "DG/BrowserEngines.hpp"
-#include "Frameworks/NestingLimit.hpp"
+#include "Browser/ScriptJSON.hpp"
+
+#include "Text/NestingLimit.hpp"
 
 #include <nlohmann/json.hpp>
 
