@@ -28,12 +28,15 @@ bool IsSafeHeaderValue(const GS::UniString& value);
 std::string PercentEncode(const GS::UniString& value);
 
 // The response body of an upload: a growable byte block, owned by the running transfer. After
-// every append a zero byte follows the bytes held.
+// every append a zero byte follows the bytes held. It holds at most `limit` bytes: the
+// "uploadAnswerBytes" limit (4 MiB unless the embedding host says otherwise) as it stood when the
+// buffer was made.
 struct ResponseBuffer {
     char* bytes = nullptr;
     std::size_t size = 0;
+    std::size_t limit;
 
-    ResponseBuffer() = default;
+    ResponseBuffer();
     ~ResponseBuffer();
     ResponseBuffer(const ResponseBuffer&) = delete;
     ResponseBuffer& operator=(const ResponseBuffer&) = delete;
@@ -43,7 +46,8 @@ struct ResponseBuffer {
 };
 
 // libcurl write call-back of the uploads: appends to the ResponseBuffer at `buffer`. Returns the
-// bytes taken, or 0 when the buffer cannot grow, which ends the transfer with a write error.
+// bytes taken, or 0 when the buffer cannot grow or the answer would pass the buffer's limit,
+// which ends the transfer with a write error: a failed upload.
 std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer);
 // libcurl write call-back of the download: writes to the C file stream at `stream`; returns the
 // items written.
@@ -89,8 +93,9 @@ private:
 std::string OriginOf(const char* url);
 
 // Options every transfer job sets after its own: no signals (the jobs run on worker threads), a
-// receive buffer of the curl command line's size, the stall watch and the origin guard. False
-// when libcurl refused one.
+// receive buffer of the curl command line's size, at most the "redirects" limit of redirects (5
+// unless the embedding host says otherwise; one more ends the transfer as failed), the stall watch
+// and the origin guard. False when libcurl refused one.
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin);
 
 // The response's HTTP status, 0 when there was none.
