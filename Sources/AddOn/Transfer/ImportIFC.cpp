@@ -2,7 +2,9 @@
 #include "ImportIFC.hpp"
 
 #include "CurlResources.hpp"
+#include "Palette/PaletteHandOver.hpp"
 #include "Palette/Settings.hpp"
+#include "TransferProgress.hpp"
 #include "TransferRequests.hpp"
 
 #include <atomic>
@@ -47,7 +49,7 @@ private:
 
 ImportIFC::ImportIFC(const GS::UniString& token, const GS::UniString& resourceId, const GS::UniString& targetPath)
     : token(token), resourceId(resourceId), targetPath(targetPath), serviceURL(GetServiceAPIBaseURL()),
-      stallTime(GetTransferStallTime())
+      stallTime(GetTransferStallTime()), paletteSerial(CurrentPaletteSerial())
 {
     PrepareCurl();
 }
@@ -96,7 +98,10 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
         return false;
 
     CurlHeaderList headers;
-    StallWatch watch(stallTime);
+    // The download's thread is named after the resource; the page hears of it by the model's file.
+    TransferProgress progress("importModel", FileNameOf(targetPath), id, TransferProgress::Direction::Receiving,
+                              paletteSerial);
+    StallWatch watch(stallTime, &progress);
     OriginGuard origin;
     CurlEasyHandle handle;
     if (!handle)
@@ -130,7 +135,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
 
     bool stored = curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_data) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_WRITEDATA, output.Get()) == CURLE_OK &&
-                  SetCommonTransferOptions(easy, &watch, &origin) && curl_easy_perform(easy) == CURLE_OK &&
+                  SetCommonTransferOptions(easy, &watch, &origin) && progress.Perform(easy) == CURLE_OK &&
                   IsSuccessStatus(GetResponseStatus(easy));
     // A file that did not close whole is as incomplete as a cut-off answer.
     stored = output.Close() && stored;

@@ -36,6 +36,8 @@ private:
     GS::UniString targetPath;
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
+    // The palette the download's progress reports go to: the one that existed when it was made.
+    UInt64 paletteSerial;
     // Last: the host keeps the module while the job exists.
     ModuleHold moduleHold;
 };

@@ -2,6 +2,7 @@
 #include "TransferRequests.hpp"
 
 #include "Palette/Limits.hpp"
+#include "TransferProgress.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -103,8 +104,8 @@ std::size_t write_data(void* contents, std::size_t size, std::size_t count, void
     return std::fwrite(contents, size, count, static_cast<std::FILE*>(stream));
 }
 
-StallWatch::StallWatch(std::chrono::milliseconds stallTime)
-    : stallTime(stallTime), lastMoved(std::chrono::steady_clock::now())
+StallWatch::StallWatch(std::chrono::milliseconds stallTime, TransferProgress* progress)
+    : stallTime(stallTime), progress(progress), lastMoved(std::chrono::steady_clock::now())
 {
 }
 
@@ -118,9 +119,12 @@ bool StallWatch::Install(CURL* handle)
            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout) == CURLE_OK;
 }
 
-int StallWatch::Progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+int StallWatch::Progress(void* data, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                         curl_off_t uploaded)
 {
     StallWatch& watch = *static_cast<StallWatch*>(data);
+    if (watch.progress != nullptr)
+        watch.progress->Moved(downloadTotal, downloaded, uploadTotal, uploaded);
     const auto now = std::chrono::steady_clock::now();
     if (downloaded != watch.lastDownloaded || uploaded != watch.lastUploaded) {
         watch.lastDownloaded = downloaded;

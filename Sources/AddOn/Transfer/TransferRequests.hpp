@@ -53,11 +53,15 @@ std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer
 // items written.
 std::size_t write_data(void* contents, std::size_t size, std::size_t count, void* stream);
 
+class TransferProgress;
+
 // Ends a transfer that has sent and received nothing for the stall time (also while connecting),
-// whatever its length otherwise: a large file that keeps moving is never cut.
+// whatever its length otherwise: a large file that keeps moving is never cut. libcurl has one
+// progress call-back; the watch owns it and passes every figure on to the transfer's progress
+// report, when it has one.
 class StallWatch {
 public:
-    explicit StallWatch(std::chrono::milliseconds stallTime);
+    explicit StallWatch(std::chrono::milliseconds stallTime, TransferProgress* progress = nullptr);
     // Sets libcurl's progress call-back and connection time-out on `handle` to this watch; false
     // when libcurl refused an option.
     bool Install(CURL* handle);
@@ -67,6 +71,7 @@ private:
                         curl_off_t uploaded);
 
     std::chrono::milliseconds stallTime;
+    TransferProgress* progress;
     std::chrono::steady_clock::time_point lastMoved;
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
