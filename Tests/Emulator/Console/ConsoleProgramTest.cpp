@@ -331,18 +331,22 @@ TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
         answers.push_back(console.Command(line));
         return answers.back();
     };
-    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":0})"));
+    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":0,"transfers":[]})"));
     ASSERT_EQ(command("menu").value("ok", false), true);
     ASSERT_EQ(command("window 3d").value("ok", false), true);
     ASSERT_TRUE(service.SetFault("/v1/resource", ServiceTesting::ServiceFault::Delay(std::chrono::minutes(10))));
     const Json request = Json(Json{{"token", service.Token()}, {"projectId", "p-1"}}.dump());
     ASSERT_EQ(command("call ExportSnapshot " + request.dump()).value("ok", false), true);
     ASSERT_TRUE(service.WaitForRequests(1));
-    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":["exportSnapshot"],"keepInMemory":2})"));
+    const Json held = command("jobs");
+    EXPECT_EQ(held["threads"], Json::parse(R"(["exportSnapshot"])"));
+    EXPECT_EQ(held["keepInMemory"], 2);
+    ASSERT_EQ(held["transfers"].size(), 1u) << held.dump();
+    EXPECT_EQ(held["transfers"][0]["thread"], "exportSnapshot");
     EXPECT_EQ(command("wait-jobs 0.2").value("ok", true), false) << "still held by the service";
 
     ASSERT_TRUE(service.Release());
-    EXPECT_EQ(command("wait-jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":1})"));
+    EXPECT_EQ(command("wait-jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":1,"transfers":[]})"));
     EXPECT_EQ(command("wait-js InsertViewpoint()").value("ok", false), true);
     const Json viewpoint = command("call AddViewpoint");
     ASSERT_EQ(viewpoint.value("ok", false), true) << viewpoint.dump();
