@@ -3,7 +3,7 @@
 
 The add-on (Sources/AddOn):
 - Palette/ is the ground floor: it includes no subsystem.
-- Transfer/ knows only libcurl, its jobs and the palette's hand-over and settings.
+- Transfer/ knows only libcurl, its jobs and the palette's hand-overs, settings and limits.
 - No circle of includes: neither between files (a header and its source count as one) nor between
   folders, so that every flow reads from the top (Main.cpp, ScriptBridge.cpp) down.
 
@@ -22,7 +22,12 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 GROUND_FLOOR = "Palette"
 TRANSFER = "Transfer"
-TRANSFER_MAY_INCLUDE = {"Palette/PaletteHandOver.hpp", "Palette/Settings.hpp"}
+TRANSFER_MAY_INCLUDE = {
+    "Palette/PaletteHandOver.hpp",
+    "Palette/ProgressHandOver.hpp",
+    "Palette/Settings.hpp",
+    "Palette/Limits.hpp",
+}
 
 
 def folder_of(path):
@@ -131,7 +136,7 @@ def addon_breaches(files, edges):
         if source_folder == GROUND_FLOOR and target_folder != GROUND_FLOOR:
             breaches.append(f"{source} includes {target}: Palette/ includes no subsystem")
         if source_folder == TRANSFER and target_folder != TRANSFER and target not in TRANSFER_MAY_INCLUDE:
-            breaches.append(f"{source} includes {target}: Transfer/ includes only the palette's hand-over and settings")
+            breaches.append(f"{source} includes {target}: Transfer/ includes only the palette's hand-overs, settings and limits")
         if target_folder == ".":
             breaches.append(f"{source} includes {target}: the top floor is included by nothing")
 

@@ -74,12 +74,15 @@ protected:
     // stays); released and stopped at the end of TearDown. A fatal failure when it does not start.
     void StartService(ServiceTesting::ServiceStandInOptions options = ServiceTesting::ServiceStandInOptions());
 
-    // The page call-backs executed since `mark` (an earlier CallBackMark()), in order.
+    // The page call-backs executed since `mark` (an earlier CallBackMark()), in order, without
+    // the transfers' progress reports.
     static std::size_t CallBackMark() { return HostTesting::ExecutedCallBackMark(); }
     static std::vector<std::string> CallBacksSince(std::size_t mark)
     {
         return HostTesting::ExecutedCallBacksSince(mark);
     }
+    // The transfers' progress reports executed since `mark`, in order.
+    static std::vector<std::string> ProgressSince(std::size_t mark) { return HostTesting::ExecutedProgressSince(mark); }
 
     // The test's palette, made on first use as the menu command makes it.
     static DornavelPalette& Palette();

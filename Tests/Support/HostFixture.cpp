@@ -39,13 +39,35 @@ std::size_t ExecutedCallBackMark()
     return Emulator::Host::Get().browsers.GetExecutedJS().size();
 }
 
-std::vector<std::string> ExecutedCallBacksSince(std::size_t mark)
+namespace {
+
+std::vector<std::string> ExecutedSince(std::size_t mark, bool progress)
 {
     const std::vector<GS::UniString> executed = Emulator::Host::Get().browsers.GetExecutedJS();
     std::vector<std::string> texts;
-    for (std::size_t i = mark; i < executed.size(); ++i)
-        texts.push_back(executed[i].ToUtf8());
+    for (std::size_t i = mark; i < executed.size(); ++i) {
+        std::string text = executed[i].ToUtf8();
+        if (IsProgressReport(text) == progress)
+            texts.push_back(std::move(text));
+    }
     return texts;
+}
+
+}  // namespace
+
+bool IsProgressReport(const std::string& text)
+{
+    return text.rfind("if (typeof DornavelProgress === \"function\") DornavelProgress(", 0) == 0;
+}
+
+std::vector<std::string> ExecutedCallBacksSince(std::size_t mark)
+{
+    return ExecutedSince(mark, false);
+}
+
+std::vector<std::string> ExecutedProgressSince(std::size_t mark)
+{
+    return ExecutedSince(mark, true);
 }
 
 ScopedAddOn::ScopedAddOn(const std::string& webAppURL, const std::string& serviceURL)

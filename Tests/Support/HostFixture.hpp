@@ -31,11 +31,17 @@ private:
 // A fixed element GUID whose last group is `n` (distinct for distinct n).
 API_Guid TestGuid(int n);
 
-// Where the page's call-backs stand now: a mark for ExecutedCallBacksSince.
+// Where the page's call-backs stand now: a mark for ExecutedCallBacksSince and
+// ExecutedProgressSince.
 std::size_t ExecutedCallBackMark();
 // The call-back texts the add-on executed in its palette's page since `mark`, in order (0: since
-// the host was reset or they were last cleared).
+// the host was reset or they were last cleared), without its transfers' progress reports.
 std::vector<std::string> ExecutedCallBacksSince(std::size_t mark);
+// The add-on's progress reports since `mark`, in order: the texts that call the page's
+// DornavelProgress when it has one.
+std::vector<std::string> ExecutedProgressSince(std::size_t mark);
+// Whether an executed text is a progress report.
+bool IsProgressReport(const std::string& text);
 
 // Loads DefaultAddOnPath() for the scope; unloads it (FreeData, the wait, dlclose) at the end,
 // and fails the test when the add-on would not let go of its module.

@@ -20,6 +20,7 @@ using FreeDataProc = GSErrCode();
 using ConfigureProc = void(const char*, const char*);
 using ConfigureLimitProc = bool(const char*, UInt64);
 using DescribeLimitsProc = const char*();
+using DescribeTransfersProc = const char*();
 
 // Work handed over just before the last request was released is run before the module goes;
 // work that keeps handing over more is cut off after this many rounds.
@@ -169,6 +170,15 @@ std::string AddOnModule::DescribeLimits() const
     if (handle == nullptr)
         return "[]";
     auto* describe = FindEntry<DescribeLimitsProc>(handle, "DornavelDescribeLimits");
+    const char* text = describe != nullptr ? describe() : nullptr;
+    return text != nullptr ? std::string(text) : std::string("[]");
+}
+
+std::string AddOnModule::DescribeTransfers() const
+{
+    if (handle == nullptr)
+        return "[]";
+    auto* describe = FindEntry<DescribeTransfersProc>(handle, "DornavelDescribeTransfers");
     const char* text = describe != nullptr ? describe() : nullptr;
     return text != nullptr ? std::string(text) : std::string("[]");
 }

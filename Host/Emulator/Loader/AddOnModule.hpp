@@ -36,6 +36,10 @@ public:
     // The add-on's limits as its JSON text [{"name", "value", "default", "meaning"}]; "[]" when the
     // module has none or is not loaded.
     std::string DescribeLimits() const;
+    // The add-on's transfers running now as its JSON text [{"thread", "kind", "name", "done",
+    // "total", "elapsedMs"}] (its exported DornavelDescribeTransfers); "[]" when the module has
+    // none or is not loaded.
+    std::string DescribeTransfers() const;
     // The module's exported model centre (the variable "Center"); false when not loaded.
     bool ReadCenter(API_Coord3D* center) const;
 

@@ -1,5 +1,6 @@
 // The fixed texts the add-on executes in the page: a global function name and empty parentheses,
-// never an argument. Data that goes with a call-back waits in a palette field for the page.
+// never an argument. Data that goes with a call-back waits in a palette field for the page. (The
+// transfers' progress reports, which the page may listen to, are ProgressHandOver.hpp's.)
 #pragma once
 
 constexpr const char* UpdateSelectedElementsCallBack = "UpdateSelectedElements()";

@@ -5,7 +5,22 @@
 #include "CurlResources.hpp"
 #include "Palette/PaletteHandOver.hpp"
 #include "Palette/Settings.hpp"
+#include "TransferProgress.hpp"
 #include "TransferRequests.hpp"
+
+namespace {
+
+// The kind of an upload is its thread's name without the index that numbers a publishing run's
+// threads ("exportPublishSet12" is one of "exportPublishSet").
+GS::UniString KindOfThread(const GS::UniString& threadName)
+{
+    std::u16string units = threadName.ToUtf16();
+    while (!units.empty() && units.back() >= u'0' && units.back() <= u'9')
+        units.pop_back();
+    return GS::UniString(units);
+}
+
+}  // namespace
 
 BaseExport::BaseExport(const GS::UniString& token, const GS::UniString& projectId)
     : token(token), projectId(projectId), serviceURL(GetServiceAPIBaseURL()), stallTime(GetTransferStallTime()),
@@ -41,7 +56,9 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
     CurlHeaderList headers;
     CurlMimeForm form;
     ResponseBuffer response;
-    StallWatch watch(stallTime);
+    TransferProgress progress(KindOfThread(threadName), FileNameOf(filePath), threadName,
+                              TransferProgress::Direction::Sending, paletteSerial);
+    StallWatch watch(stallTime, &progress);
     OriginGuard origin;
     CurlEasyHandle handle;
     if (!handle)
@@ -74,7 +91,7 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
         !SetCommonTransferOptions(easy, &watch, &origin))
         return outcome;
 
-    if (curl_easy_perform(easy) != CURLE_OK)
+    if (progress.Perform(easy) != CURLE_OK)
         return outcome;
     outcome.transferred = true;
     outcome.status = GetResponseStatus(easy);

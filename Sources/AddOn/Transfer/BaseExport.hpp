@@ -25,6 +25,11 @@ public:
     GS::UniString GetTokenHeader() const;
     GS::UniString GetClientHeader() const;
 
+    // Main thread, before the job's thread starts (StartTransferJob): the name of that thread. Its
+    // name without the publishing run's index ("exportModel", "exportPlan", "exportSnapshot",
+    // "exportPublishSet") is the kind of transfer its progress reports name.
+    void SetThreadName(const GS::UniString& name) { threadName = name; }
+
 protected:
     // How one upload ended. `transferred` is false when libcurl failed (no connection, TLS refused,
     // stalled, cut off, an option or the form refused): then there is no status and no body.
@@ -38,7 +43,9 @@ protected:
     };
 
     // The job's thread: sends the file at `filePath` as the form part "file" to GetEndPoint(),
-    // streamed from disk while the request is sent.
+    // streamed from disk while the request is sent. While it is sent, the bytes done and the
+    // request's total go to the page a few times a second and once when the request is over,
+    // before the job hands over its outcome (TransferProgress).
     UploadOutcome Upload(const GS::UniString& filePath) const;
     // The job's thread: `work` runs later on the main thread with the palette the job was made
     // for, if it still exists; otherwise it is dropped (HandOverToPalette).
@@ -54,6 +61,7 @@ private:
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
     UInt64 paletteSerial;
+    GS::UniString threadName;
     // Last, so that the host keeps the module from the end of the base's construction until the
     // start of its destruction.
     ModuleHold moduleHold;

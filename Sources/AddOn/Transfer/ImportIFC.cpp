@@ -3,7 +3,9 @@
 #include "ImportIFC.hpp"
 
 #include "CurlResources.hpp"
+#include "Palette/PaletteHandOver.hpp"
 #include "Palette/Settings.hpp"
+#include "TransferProgress.hpp"
 #include "TransferRequests.hpp"
 
 #include <atomic>
@@ -61,7 +63,7 @@ private:
 
 ImportIFC::ImportIFC(const GS::UniString& token, const GS::UniString& resourceId, const GS::UniString& targetPath)
     : token(token), resourceId(resourceId), targetPath(targetPath), serviceURL(GetServiceAPIBaseURL()),
-      stallTime(GetTransferStallTime())
+      stallTime(GetTransferStallTime()), paletteSerial(CurrentPaletteSerial())
 {
     PrepareCurl();
 }
@@ -163,7 +165,10 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
         return false;
 
     CurlHeaderList headers;
-    StallWatch watch(stallTime);
+    // The download's thread is named after the resource; the page hears of it by the model's file.
+    TransferProgress progress("importModel", FileNameOf(targetPath), id, TransferProgress::Direction::Receiving,
+                              paletteSerial);
+    StallWatch watch(stallTime, &progress);
     OriginGuard origin;
     CurlEasyHandle handle;
     if (!handle)
@@ -201,7 +206,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
                           curl_easy_setopt(easy, CURLOPT_WRITEDATA, output.Get()) == CURLE_OK &&
                           SetCommonTransferOptions(easy, &watch, &origin);
     if (prepared) {
-        outcome->curlCode = int(curl_easy_perform(easy));
+        outcome->curlCode = int(progress.Perform(easy));
         outcome->status = GetResponseStatus(easy);
         outcome->result = ClassifyDownload(outcome->curlCode, outcome->status);
     } else {

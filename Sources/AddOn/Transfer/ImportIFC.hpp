@@ -76,6 +76,8 @@ private:
     GS::UniString serviceURL;
     std::chrono::milliseconds stallTime;
     std::shared_ptr<DownloadOutcome> outcome = std::make_shared<DownloadOutcome>();
+    // The palette the download's progress reports go to: the one that existed when it was made.
+    UInt64 paletteSerial;
     // Last: the host keeps the module while the job exists.
     ModuleHold moduleHold;
 };

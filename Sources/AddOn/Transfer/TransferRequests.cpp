@@ -1,6 +1,10 @@
 // Header lines, URL values, write call-backs and the stall watch of the transfer jobs.
 #include "TransferRequests.hpp"
 
+#include "Palette/Limits.hpp"
+#include "TransferProgress.hpp"
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,13 @@ namespace {
 // libcurl's receive buffer: larger than its default, as the curl command line's, so that a large
 // download takes fewer writes.
 constexpr long ReceiveBufferSize = 100 * 1024;
+
+// The service answers an upload with a short JSON text; an answer without end must not take the
+// host's memory with it.
+Limit UploadAnswerLimit("uploadAnswerBytes", 4 << 20,
+                        "bytes of the service's answer to an upload that are kept; a longer answer fails the upload");
+// Every redirect of an upload sends the whole file again.
+Limit RedirectLimit("redirects", 5, "redirects a transfer follows; one more fails the transfer");
 
 }  // namespace
 
@@ -53,6 +64,11 @@ std::string PercentEncode(const GS::UniString& value)
     return encoded;
 }
 
+ResponseBuffer::ResponseBuffer()
+    : limit(std::size_t(std::min<UInt64>(UploadAnswerLimit.Get(), std::numeric_limits<std::size_t>::max() - 1)))
+{
+}
+
 ResponseBuffer::~ResponseBuffer()
 {
     std::free(bytes);
@@ -71,7 +87,7 @@ std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer
     if (count != 0 && size > std::numeric_limits<std::size_t>::max() / count)
         return 0;
     const std::size_t n = size * count;
-    if (n > std::numeric_limits<std::size_t>::max() - response.size - 1)
+    if (n > response.limit - response.size)
         return 0;
     char* grown = static_cast<char*>(std::realloc(response.bytes, response.size + n + 1));
     if (grown == nullptr)
@@ -88,8 +104,8 @@ std::size_t write_data(void* contents, std::size_t size, std::size_t count, void
     return std::fwrite(contents, size, count, static_cast<std::FILE*>(stream));
 }
 
-StallWatch::StallWatch(std::chrono::milliseconds stallTime)
-    : stallTime(stallTime), lastMoved(std::chrono::steady_clock::now())
+StallWatch::StallWatch(std::chrono::milliseconds stallTime, TransferProgress* progress)
+    : stallTime(stallTime), progress(progress), lastMoved(std::chrono::steady_clock::now())
 {
 }
 
@@ -103,9 +119,12 @@ bool StallWatch::Install(CURL* handle)
            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout) == CURLE_OK;
 }
 
-int StallWatch::Progress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+int StallWatch::Progress(void* data, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                         curl_off_t uploaded)
 {
     StallWatch& watch = *static_cast<StallWatch*>(data);
+    if (watch.progress != nullptr)
+        watch.progress->Moved(downloadTotal, downloaded, uploadTotal, uploaded);
     const auto now = std::chrono::steady_clock::now();
     if (downloaded != watch.lastDownloaded || uploaded != watch.lastUploaded) {
         watch.lastDownloaded = downloaded;
@@ -163,8 +182,10 @@ int OriginGuard::BeforeRequest(void* data, char*, char*, int, int)
 
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin)
 {
+    const long redirects = long(std::min<UInt64>(RedirectLimit.Get(), UInt64(std::numeric_limits<long>::max())));
     return curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize) == CURLE_OK && watch->Install(handle) &&
+           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_MAXREDIRS, redirects) == CURLE_OK && watch->Install(handle) &&
            origin->Install(handle);
 }
 

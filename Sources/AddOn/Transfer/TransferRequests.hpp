@@ -28,12 +28,15 @@ bool IsSafeHeaderValue(const GS::UniString& value);
 std::string PercentEncode(const GS::UniString& value);
 
 // The response body of an upload: a growable byte block, owned by the running transfer. After
-// every append a zero byte follows the bytes held.
+// every append a zero byte follows the bytes held. It holds at most `limit` bytes: the
+// "uploadAnswerBytes" limit (4 MiB unless the embedding host says otherwise) as it stood when the
+// buffer was made.
 struct ResponseBuffer {
     char* bytes = nullptr;
     std::size_t size = 0;
+    std::size_t limit;
 
-    ResponseBuffer() = default;
+    ResponseBuffer();
     ~ResponseBuffer();
     ResponseBuffer(const ResponseBuffer&) = delete;
     ResponseBuffer& operator=(const ResponseBuffer&) = delete;
@@ -43,17 +46,22 @@ struct ResponseBuffer {
 };
 
 // libcurl write call-back of the uploads: appends to the ResponseBuffer at `buffer`. Returns the
-// bytes taken, or 0 when the buffer cannot grow, which ends the transfer with a write error.
+// bytes taken, or 0 when the buffer cannot grow or the answer would pass the buffer's limit,
+// which ends the transfer with a write error: a failed upload.
 std::size_t cb(void* contents, std::size_t size, std::size_t count, void* buffer);
 // libcurl write call-back of the download: writes to the C file stream at `stream`; returns the
 // items written.
 std::size_t write_data(void* contents, std::size_t size, std::size_t count, void* stream);
 
+class TransferProgress;
+
 // Ends a transfer that has sent and received nothing for the stall time (also while connecting),
-// whatever its length otherwise: a large file that keeps moving is never cut.
+// whatever its length otherwise: a large file that keeps moving is never cut. libcurl has one
+// progress call-back; the watch owns it and passes every figure on to the transfer's progress
+// report, when it has one.
 class StallWatch {
 public:
-    explicit StallWatch(std::chrono::milliseconds stallTime);
+    explicit StallWatch(std::chrono::milliseconds stallTime, TransferProgress* progress = nullptr);
     // Sets libcurl's progress call-back and connection time-out on `handle` to this watch; false
     // when libcurl refused an option.
     bool Install(CURL* handle);
@@ -63,6 +71,7 @@ private:
                         curl_off_t uploaded);
 
     std::chrono::milliseconds stallTime;
+    TransferProgress* progress;
     std::chrono::steady_clock::time_point lastMoved;
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
@@ -89,8 +98,9 @@ private:
 std::string OriginOf(const char* url);
 
 // Options every transfer job sets after its own: no signals (the jobs run on worker threads), a
-// receive buffer of the curl command line's size, the stall watch and the origin guard. False
-// when libcurl refused one.
+// receive buffer of the curl command line's size, at most the "redirects" limit of redirects (5
+// unless the embedding host says otherwise; one more ends the transfer as failed), the stall watch
+// and the origin guard. False when libcurl refused one.
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin);
 
 // The response's HTTP status, 0 when there was none.

@@ -106,10 +106,10 @@ TEST_F(PlanUploadTest, UploadRunsOnItsOwnThreadWhileThePageGoesOn)
     ASSERT_TRUE(service->WaitForRequests(1));
     const std::vector<std::string> running = Emulator::RunningHostThreads();
     EXPECT_NE(std::find(running.begin(), running.end(), "exportPlan"), running.end());
-    EXPECT_TRUE(host.browsers.GetExecutedJS().empty()) << "nothing is said before the answer";
+    EXPECT_TRUE(CallBacksSince(0).empty()) << "nothing but progress is said before the answer";
     service->Release();
     ASSERT_TRUE(HostTesting::WaitForHostThreads());
-    EXPECT_EQ(host.browsers.GetExecutedJS(), std::vector<GS::UniString>{"CompleteExportPlan()"});
+    EXPECT_EQ(CallBacksSince(0), std::vector<std::string>{"CompleteExportPlan()"});
 }
 
 TEST_F(PlanUploadTest, FailedUploadsEndInFailExportPlanAndKeepTheLastAnswer)

@@ -288,9 +288,11 @@ TEST_F(PublishingRunTest, DocumentsPreparedInThisOpeningAreUploadedAlsoAfterACha
 TEST_F(PublishingRunTest, ARunWhoseLastEndingTheHostRefusedIsOverAndTheNextOneStarts)
 {
     const json prepared = PrepareViews({{GroundFloorPlan, "Ground"}, {SectionAA, "Cut"}});
-    host.calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 1);
+    // Every hand-over of the run is refused, its progress reports and its one ending alike.
+    host.calls.InjectFault("ACAPI_CallFromEventLoop");
     RunToEnd(RunRequest({RunElement(prepared[0])}));
-    EXPECT_EQ(host.calls.RefusedHandOvers(), 1u);
+    host.calls.ClearFaults();
+    EXPECT_GE(host.calls.RefusedHandOvers(), 1u);
     EXPECT_TRUE(CallBacks().empty()) << "the refused ending was the run's last: the page hears nothing";
     EXPECT_FALSE(Palette().IsPublishRunInProgress()) << "its one job has ended";
     EXPECT_EQ(Ids(), "{}") << "the refused ending's id never arrived";
@@ -310,9 +312,12 @@ TEST_F(PublishingRunTest, ARefusedEndingBeforeTheLastLeavesTheLastToCompleteTheR
     ServiceFault hold = ServiceFault::Delay(std::chrono::minutes(10));
     hold.times = 1;
     ASSERT_TRUE(service->SetFault("/v1/document", hold));
-    host.calls.InjectFaultOnCall("ACAPI_CallFromEventLoop", 1);
+    // The host refuses every hand-over until the job that was not held has ended.
+    host.calls.InjectFault("ACAPI_CallFromEventLoop");
     ASSERT_TRUE(Run(RunRequest({RunElement(prepared[0]), RunElement(prepared[1])})));
-    ASSERT_TRUE(HostTesting::RunHostUntil([&] { return host.calls.RefusedHandOvers() == 1u; }));
+    ASSERT_TRUE(HostTesting::RunHostUntil([&] { return Emulator::RunningHostThreads().size() == 1u; }));
+    host.calls.ClearFaults();
+    EXPECT_GE(host.calls.RefusedHandOvers(), 1u);
     EXPECT_TRUE(Palette().IsPublishRunInProgress()) << "one job still uploads";
     ASSERT_TRUE(Run(RunRequest({RunElement(prepared[1])})));
     EXPECT_EQ(CallBacks(), std::vector<std::string>{FailedCallBack}) << "no second run meanwhile";
@@ -334,7 +339,8 @@ TEST_F(PublishingRunTest, AnEndingThatArrivesAfterTheNextRunStartedIsNotHeard)
     while (!Emulator::RunningHostThreads().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(Emulator::RunningHostThreads().empty());
-    ASSERT_EQ(host.GetEventLoop().PendingCount(), 1u);
+    // Its progress reports and, last, its ending.
+    ASSERT_GE(host.GetEventLoop().PendingCount(), 1u);
     EXPECT_FALSE(Palette().IsPublishRunInProgress());
 
     RunToEnd(RunRequest({RunElement(prepared[1])}));

@@ -165,6 +165,7 @@ std::string OptionName(CURLoption option)
         {CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA"},
         {CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS"},
         {CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS"},
+        {CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS"},
     };
     auto name = names.find(option);
     return name == names.end() ? "option " + std::to_string(int(option)) : name->second;

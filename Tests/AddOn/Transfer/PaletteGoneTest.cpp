@@ -1,5 +1,6 @@
-// A palette that is gone before its upload ends hears nothing of it: the job ends quietly, also
-// when a new palette exists by then, and the job's request to keep the module ends with it.
+// A palette that is gone before its upload ends hears nothing of it, neither its progress nor its
+// outcome: the job ends quietly, also when a new palette exists by then, and the job's request to
+// keep the module ends with it.
 #include "TransferFixture.hpp"
 
 #include "ModelExchange/ExportIFC.hpp"
@@ -35,6 +36,7 @@ TEST_F(PaletteGoneTest, AnUploadEndingAfterItsPaletteWasDestroyedCallsNothing)
         ASSERT_TRUE(Service().WaitForRequests(3));
         EXPECT_EQ(host.registrations.KeepInMemoryCount(), 1 + 3) << "the palette's and each job's";
 
+        const std::size_t mark = CallBackMark();
         DornavelPalette::Instance = GS::Ref<DornavelPalette>();
         if (c.newPalette)
             Palette();
@@ -43,6 +45,7 @@ TEST_F(PaletteGoneTest, AnUploadEndingAfterItsPaletteWasDestroyedCallsNothing)
         WaitForJobs();
 
         EXPECT_TRUE(TakeCallBacks().empty());
+        EXPECT_TRUE(ProgressSince(mark).empty()) << "their progress was meant for the palette that went";
         EXPECT_EQ(host.registrations.KeepInMemoryCount(), c.newPalette ? 1 : 0);
         if (c.newPalette) {
             EXPECT_TRUE(Palette().ifcExportResponse.IsEmpty());

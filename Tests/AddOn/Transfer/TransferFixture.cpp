@@ -60,8 +60,9 @@ void TransferTest::WaitForJobs()
 
 std::vector<std::string> TransferTest::TakeCallBacks()
 {
+    // The main thread runs no hand-over meanwhile, so nothing is executed between the two.
     const std::vector<std::string> taken = CallBacksSince(callBacksSeen);
-    callBacksSeen += taken.size();
+    callBacksSeen = CallBackMark();
     return taken;
 }
 

@@ -40,7 +40,8 @@ protected:
     void RunToEnd(GS::Runnable* job, const char* threadName = "transferJob");
     void WaitForJobs();
 
-    // The page call-backs executed since the last call of this (or since SetUp).
+    // The page call-backs executed since the last call of this (or since SetUp), without the
+    // progress reports.
     std::vector<std::string> TakeCallBacks();
 
 private:

@@ -331,18 +331,22 @@ TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
         answers.push_back(console.Command(line));
         return answers.back();
     };
-    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":0})"));
+    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":0,"transfers":[]})"));
     ASSERT_EQ(command("menu").value("ok", false), true);
     ASSERT_EQ(command("window 3d").value("ok", false), true);
     ASSERT_TRUE(service.SetFault("/v1/resource", ServiceTesting::ServiceFault::Delay(std::chrono::minutes(10))));
     const Json request = Json(Json{{"token", service.Token()}, {"projectId", "p-1"}}.dump());
     ASSERT_EQ(command("call ExportSnapshot " + request.dump()).value("ok", false), true);
     ASSERT_TRUE(service.WaitForRequests(1));
-    EXPECT_EQ(command("jobs"), Json::parse(R"({"ok":true,"threads":["exportSnapshot"],"keepInMemory":2})"));
+    const Json held = command("jobs");
+    EXPECT_EQ(held["threads"], Json::parse(R"(["exportSnapshot"])"));
+    EXPECT_EQ(held["keepInMemory"], 2);
+    ASSERT_EQ(held["transfers"].size(), 1u) << held.dump();
+    EXPECT_EQ(held["transfers"][0]["thread"], "exportSnapshot");
     EXPECT_EQ(command("wait-jobs 0.2").value("ok", true), false) << "still held by the service";
 
     ASSERT_TRUE(service.Release());
-    EXPECT_EQ(command("wait-jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":1})"));
+    EXPECT_EQ(command("wait-jobs"), Json::parse(R"({"ok":true,"threads":[],"keepInMemory":1,"transfers":[]})"));
     EXPECT_EQ(command("wait-js InsertViewpoint()").value("ok", false), true);
     const Json viewpoint = command("call AddViewpoint");
     ASSERT_EQ(viewpoint.value("ok", false), true) << viewpoint.dump();
@@ -366,9 +370,10 @@ TEST(ConsoleProgram, JobsShowsARunningUploadUntilItEnds)
     }
 }
 
-// A hand-over refused from the console: the snapshot's upload ends, but its result never reaches
-// the palette; `state` counts the refusal, and once the fault has struck the next one arrives.
-TEST(ConsoleProgram, FaultRefusesAHandOverAndStateCountsIt)
+// Hand-overs refused from the console: the snapshot's upload ends, but neither its progress nor
+// its result reaches the palette; `state` counts the refusals, and once the fault is cleared the
+// next one arrives. A fault on one call strikes once and is gone.
+TEST(ConsoleProgram, FaultRefusesHandOversAndStateCountsThem)
 {
     ServiceTesting::ServiceStandIn service;
     ASSERT_TRUE(service.IsRunning()) << service.Error();
@@ -381,19 +386,27 @@ TEST(ConsoleProgram, FaultRefusesAHandOverAndStateCountsIt)
               Json::parse(R"({"ok":true,"faults":[{"operation":"ACAPI_CallFromEventLoop","call":1}]})"));
     const std::string snapshot =
         "call ExportSnapshot " + Json(Json{{"token", service.Token()}, {"projectId", "p-1"}}.dump()).dump();
-
-    ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
-    EXPECT_EQ(console.Command("wait-jobs").value("ok", false), true);
-    const Json refused = console.Command("state")["state"];
-    EXPECT_EQ(refused["refusedHandOvers"], 1);
-    EXPECT_EQ(std::count(refused["executedJS"].begin(), refused["executedJS"].end(), "InsertViewpoint()"), 0)
-        << "the upload's result never reached the palette";
-    EXPECT_EQ(service.Requests().size(), 1u) << "the upload itself went through";
-    EXPECT_EQ(console.Command("fault"), Json::parse(R"({"ok":true,"faults":[]})")) << "the fault has struck";
-
+    // The upload's first hand-over is a progress report: that one is lost, its result arrives.
     ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
     EXPECT_EQ(console.Command("wait-js InsertViewpoint()").value("ok", false), true);
     EXPECT_EQ(console.Command("state")["state"]["refusedHandOvers"], 1);
+    EXPECT_EQ(console.Command("fault"), Json::parse(R"({"ok":true,"faults":[]})")) << "the fault has struck";
+
+    EXPECT_EQ(console.Command("fault ACAPI_CallFromEventLoop"),
+              Json::parse(R"({"ok":true,"faults":[{"operation":"ACAPI_CallFromEventLoop"}]})"));
+    const std::size_t executedBefore = console.Command("state")["state"]["executedJS"].size();
+    ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-jobs").value("ok", false), true);
+    const Json refused = console.Command("state")["state"];
+    EXPECT_GE(refused["refusedHandOvers"].get<int>(), 1 + 2) << "the one before, the last report and the result";
+    EXPECT_EQ(refused["executedJS"].size(), executedBefore) << "nothing of the upload reached the palette";
+    EXPECT_EQ(service.Requests().size(), 2u) << "the upload itself went through";
+    EXPECT_EQ(console.Command("fault clear"), Json::parse(R"({"ok":true,"faults":[]})"));
+
+    const int refusals = refused["refusedHandOvers"].get<int>();
+    ASSERT_EQ(console.Command(snapshot).value("ok", false), true);
+    EXPECT_EQ(console.Command("wait-js InsertViewpoint()").value("ok", false), true);
+    EXPECT_EQ(console.Command("state")["state"]["refusedHandOvers"], refusals);
 
     struct Case {
         const char* description;
