@@ -2,6 +2,7 @@
 #include "AddOnFixture.hpp"
 
 #include "DG/FrameworkAccess.hpp"
+#include "Palette/Limits.hpp"
 #include "Palette/Settings.hpp"
 
 namespace AddOnTesting {
@@ -54,8 +55,26 @@ void AddOnTest::TearDown()
     // As at unload: the palette goes with its page and every field.
     DornavelPalette::Instance = GS::Ref<DornavelPalette>();
     EXPECT_EQ(Emulator::LiveHandleCount(), handlesAtStart) << "host memory handles left alive";
+    for (const Limit* limit : AllLimits())
+        limit->Reset();
     ::HostTest::TearDown();
     service.Stop();
+}
+
+ScopedLimit::ScopedLimit(const char* name, UInt64 value) : name(name)
+{
+    EXPECT_TRUE(DornavelConfigureLimit(name, value)) << "no limit " << name << " takes " << value;
+}
+
+ScopedLimit::~ScopedLimit()
+{
+    if (const Limit* limit = FindLimit(name))
+        limit->Reset();
+}
+
+void AddOnTest::SetLimit(const char* name, UInt64 value)
+{
+    ASSERT_TRUE(DornavelConfigureLimit(name, value)) << "no limit " << name << " takes " << value;
 }
 
 void AddOnTest::StartService(ServiceTesting::ServiceStandInOptions options)

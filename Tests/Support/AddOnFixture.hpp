@@ -61,6 +61,18 @@ inline nlohmann::json Component(const std::string& ifcGuid, const std::string& n
 // What a call answered, as one readable text: "string:…", "bool:…", "array[…]" or "error:…".
 std::string Describe(const CallResult& result);
 
+// The add-on's named limit set for one scope, and back to its default at the scope's end.
+class ScopedLimit {
+public:
+    ScopedLimit(const char* name, UInt64 value);
+    ~ScopedLimit();
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    const char* name;
+};
+
 class AddOnTest : public ::HostTest {
 protected:
     // HostTest's host; the add-on's settings, RegisterInterface and Initialize as at load (menu,
@@ -69,6 +81,10 @@ protected:
     // The palette destroyed with everything in it; every host memory block the add-on received
     // released; then HostTest's checks (thread rule, misuses).
     void TearDown() override;
+
+    // Sets the add-on's named limit as the embedding host does (a fatal failure for a name no limit
+    // has); every limit is back at its default after the test.
+    static void SetLimit(const char* name, UInt64 value);
 
     // A fresh service stand-in whose address the add-on takes (the web application's address
     // stays); released and stopped at the end of TearDown. A fatal failure when it does not start.

@@ -66,25 +66,6 @@ std::string Within(const json& part, const json& whole, const std::string& path 
     return part == whole ? std::string() : path + " is " + whole.dump() + ", not " + part.dump();
 }
 
-// A named limit set for one scope and put back after it.
-class LimitSetting {
-public:
-    LimitSetting(const char* name, UInt64 value) : limit(FindLimit(name))
-    {
-        EXPECT_NE(limit, nullptr) << name;
-        if (limit != nullptr)
-            limit->Set(value);
-    }
-    ~LimitSetting()
-    {
-        if (limit != nullptr)
-            limit->Reset();
-    }
-
-private:
-    const Limit* limit;
-};
-
 class BcfScriptFunctionsTest : public BcfHostTest {
 protected:
     void SetUp() override
@@ -275,7 +256,7 @@ TEST_F(BcfScriptFunctionsTest, TheBcfBoundsAreNamedLimitsThatTheHostSets)
     const std::string path = WriteFile("small.bcf", MinimalArchive(Markup(TopicGuid)));
     const std::size_t size = std::filesystem::file_size(path);
     {
-        const LimitSetting setting("bcfArchiveBytes", size - 1);
+        const AddOnTesting::ScopedLimit setting("bcfArchiveBytes", size - 1);
         EXPECT_EQ(BcfLimits().maxArchiveBytes, size - 1);
         const std::string error = Open(path).value("error", "");
         EXPECT_NE(error.find("more than the " + std::to_string(size - 1) + " that are read"), std::string::npos)
@@ -283,7 +264,7 @@ TEST_F(BcfScriptFunctionsTest, TheBcfBoundsAreNamedLimitsThatTheHostSets)
     }
     EXPECT_FALSE(Open(path).contains("error")) << "the limit is back to its default";
     {
-        const LimitSetting setting("bcfEntryBytes", 100);
+        const AddOnTesting::ScopedLimit setting("bcfEntryBytes", 100);
         for (const std::string& text :
              {VisualizationInfo(ViewpointGuid), json{{"cameraType", 0}}.dump() + std::string(200, ' ')}) {
             const std::string error = CallJson("SelectBcfViewpoint", text).value("error", "");
@@ -292,7 +273,7 @@ TEST_F(BcfScriptFunctionsTest, TheBcfBoundsAreNamedLimitsThatTheHostSets)
     }
     {
         // Markup, Topic, Title: three levels.
-        const LimitSetting setting("bcfXmlDepth", 2);
+        const AddOnTesting::ScopedLimit setting("bcfXmlDepth", 2);
         const std::string error = Open(path).value("error", "");
         EXPECT_NE(error.find("deeper than the 2 levels"), std::string::npos) << error;
     }

@@ -180,26 +180,6 @@ TEST_F(MappingFileTest, AFileThatIsNoUsableMappingKeepsTheMappingInForce)
     }
 }
 
-// Sets the named limit for the scope, and back to its default at its end.
-class ScopedLimit {
-public:
-    ScopedLimit(const char* name, UInt64 value) : limit(FindLimit(name))
-    {
-        EXPECT_NE(limit, nullptr) << name;
-        EXPECT_TRUE(DornavelConfigureLimit(name, value)) << name;
-    }
-    ~ScopedLimit()
-    {
-        if (limit != nullptr)
-            limit->Reset();
-    }
-    ScopedLimit(const ScopedLimit&) = delete;
-    ScopedLimit& operator=(const ScopedLimit&) = delete;
-
-private:
-    const Limit* limit;
-};
-
 TEST_F(MappingFileTest, AFileWhoseTextIsPastTheBoundIsRefusedWholeAndOneAtItIsRead)
 {
     const std::string good = WriteFile("good.xml", Mapping(Entry("IfcWall", "Pset", "Width")));

@@ -129,10 +129,7 @@ TEST_F(ExportHistoryTest, UnusableRequestsWriteAndReadNothing)
 TEST_F(ExportHistoryTest, AHistoryFileIsReadOnlyUpToItsBoundAndTheUserIsToldOfALargerOne)
 {
     constexpr UInt64 Bound = 1000;
-    ASSERT_TRUE(DornavelConfigureLimit("historyFileBytes", Bound));
-    struct DefaultAtTheEnd {
-        ~DefaultAtTheEnd() { FindLimit("historyFileBytes")->Reset(); }
-    } defaultAtTheEnd;
+    SetLimit("historyFileBytes", Bound);
     struct Case {
         const char* description;
         std::size_t bytes;

@@ -92,10 +92,7 @@ TEST_F(PublishHistoryTest, DocumentsPreparedBeforeTheProjectChangedOrInAnotherPr
 TEST_F(PublishHistoryTest, AHistoryFileIsLoadedOnlyUpToItsBoundAndTheUserIsToldOfALargerOne)
 {
     constexpr std::size_t Bound = 1000;
-    ASSERT_TRUE(DornavelConfigureLimit("historyFileBytes", Bound));
-    struct DefaultAtTheEnd {
-        ~DefaultAtTheEnd() { FindLimit("historyFileBytes")->Reset(); }
-    } defaultAtTheEnd;
+    SetLimit("historyFileBytes", Bound);
     // A history file of exactly `bytes` bytes, its set's name filling it up.
     auto historyOf = [](std::size_t bytes) {
         const std::string empty = nlohmann::ordered_json({{"publishSet", ""}, {"publishItems", "[]"}}).dump();

@@ -15,21 +15,11 @@ using namespace TransferTesting;
 
 class TransferLimitsTest : public TransferTest {
 protected:
-    void TearDown() override
-    {
-        for (const char* name : {"uploadAnswerBytes", "redirects"}) {
-            if (Limit* limit = FindLimit(name))
-                limit->Reset();
-        }
-        TransferTest::TearDown();
-    }
-
     // 0 keeps the default.
-    static void SetLimit(const char* name, UInt64 value)
+    static void SetLimitUnlessZero(const char* name, UInt64 value)
     {
-        if (value != 0) {
-            ASSERT_TRUE(DornavelConfigureLimit(name, value)) << name;
-        }
+        if (value != 0)
+            SetLimit(name, value);
     }
 };
 
@@ -55,7 +45,7 @@ TEST_F(TransferLimitsTest, AnUploadAnswerUpToItsLimitIsKeptAndOneByteMoreFailsTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         FindLimit("uploadAnswerBytes")->Reset();
-        SetLimit("uploadAnswerBytes", c.limit);
+        SetLimitUnlessZero("uploadAnswerBytes", c.limit);
         Palette().ifcExportResponse = "the last answer";
         const std::string answer(c.answerBytes, 'a');
         ASSERT_TRUE(Service().SetFault("/v1/document", ServiceFault::Status(201, answer)));
@@ -95,7 +85,7 @@ TEST_F(TransferLimitsTest, RedirectsUpToTheLimitAreFollowedAndOneMoreFailsTheTra
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         FindLimit("redirects")->Reset();
-        SetLimit("redirects", c.limit);
+        SetLimitUnlessZero("redirects", c.limit);
         const int limit = c.limit == 0 ? 5 : int(c.limit);
         // The service's requests: the first, then one per redirect followed.
         const std::size_t expectedRequests = std::size_t(c.followed ? c.redirects + 1 : limit + 1);
