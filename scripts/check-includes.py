@@ -106,8 +106,8 @@ EMULATOR_FLOORS = [
     ["Project"],
     # the host's state, one part per concern
     ["State"],
-    # the host object: its parts, the call log, the event loop, the thread rule
-    ["Host"],
+    # the running host application: its parts, the call log, the event loop, the thread rule
+    ["Application"],
     # on the host: the frameworks (their calls pass its entrance), the browser engines' interface and
     # the in-process page, the resource reader, the module loader
     ["Frameworks", "Browser", "Resources", "Loader"],

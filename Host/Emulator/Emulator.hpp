@@ -1,10 +1,10 @@
 // The emulated host application, for tests and the console: every header of the emulator that
 // drives or reads the host.
 //
-//   Host/Host.hpp                 Emulator::Host, composing the state parts; user actions
-//   Host/CallLog.hpp              call log, fault injection, thread violations and misuses
-//   Host/ThreadRule.hpp           the operations any thread may use; thread names
-//   Host/EventLoop.hpp            the main thread's event loop
+//   Application/Host.hpp         Emulator::Host, composing the state parts; user actions
+//   Application/CallLog.hpp      call log, fault injection, thread violations and misuses
+//   Application/ThreadRule.hpp   the operations any thread may use; thread names
+//   Application/EventLoop.hpp    the main thread's event loop
 //   Project/Project.hpp           elements, projects, project files, the IFC GUID codec
 //   State/ModelState.hpp          the open project and the selection
 //   State/ViewState.hpp           windows and the 3D view
@@ -31,9 +31,9 @@
 #include "DG.hpp"
 #include "DG/FrameworkAccess.hpp"
 #include "Frameworks/MemoryHandles.hpp"
-#include "Host/CallLog.hpp"
-#include "Host/EventLoop.hpp"
-#include "Host/Host.hpp"
-#include "Host/ThreadRule.hpp"
+#include "Application/CallLog.hpp"
+#include "Application/EventLoop.hpp"
+#include "Application/Host.hpp"
+#include "Application/ThreadRule.hpp"
 #include "Loader/AddOnModule.hpp"
 #include "Project/Project.hpp"

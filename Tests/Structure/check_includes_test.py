@@ -26,22 +26,22 @@ BASE = {
     "Text/Utf8.hpp": "#pragma once\n",
     "Project/Project.hpp": '#include "Text/Utf8.hpp"\n',
     "State/ModelState.hpp": '#include "Project/Project.hpp"\n#include "APIdefs.hpp"\n',
-    "Host/Host.hpp": '#include "State/ModelState.hpp"\n',
-    "DG/Panel.cpp": '#include "Host/Host.hpp"\n#include "DG.hpp"\n',
-    "Api/Elements.cpp": '#include "Host/Host.hpp"\n',
-    "Browser/Chromium/ChromiumBrowser.hpp": '#include "Host/Host.hpp"\n',
-    "Emulator.hpp": '#include "Host/Host.hpp"\n',
+    "Application/Host.hpp": '#include "State/ModelState.hpp"\n',
+    "DG/Panel.cpp": '#include "Application/Host.hpp"\n#include "DG.hpp"\n',
+    "Api/Elements.cpp": '#include "Application/Host.hpp"\n',
+    "Browser/Chromium/ChromiumBrowser.hpp": '#include "Application/Host.hpp"\n',
+    "Emulator.hpp": '#include "Application/Host.hpp"\n',
     "Console/Main.cpp": '#include "Emulator.hpp"\n',
 }
 
 CASES = [
     # (why, added file, its text, the breach expected in the output; None: the floors hold)
     ("the tree as it is", None, None, None),
-    ("a folder may include its own files", "Host/Host.cpp", '#include "Host/Host.hpp"\n', None),
+    ("a folder may include its own files", "Application/Host.cpp", '#include "Application/Host.hpp"\n', None),
     ("a header of the host interface is no emulator file", "Project/Element.cpp", '#include "ACAPinc.hpp"\n', None),
     # bad: the model reaches up into the host object
-    ("an arrow up", "Project/ProjectFile.cpp", '#include "Host/Host.hpp"\n',
-     "Project/ProjectFile.cpp includes Host/Host.hpp: the arrow runs up, from Project to Host"),
+    ("an arrow up", "Project/ProjectFile.cpp", '#include "Application/Host.hpp"\n',
+     "Project/ProjectFile.cpp includes Application/Host.hpp: the arrow runs up, from Project to Application"),
     # bad: the state reaches the framework, which stands on the host
     ("an arrow up two floors and more", "State/BrowserState.hpp", '#include "DG/Panel.cpp"\n',
      "the arrow runs up, from State to DG"),
@@ -51,7 +51,7 @@ CASES = [
     ("a sub-folder with a floor of its own", "Browser/InProcessBrowser.cpp",
      '#include "Browser/Chromium/ChromiumBrowser.hpp"\n', "the arrow runs up, from Browser to Browser/Chromium"),
     # bad: nobody placed the new folder, so its arrows would go unseen
-    ("a folder without a floor", "Publishing/Run.cpp", '#include "Host/Host.hpp"\n',
+    ("a folder without a floor", "Publishing/Run.cpp", '#include "Application/Host.hpp"\n',
      "Publishing/ has no floor"),
     # bad: the umbrella header is for tests and the console only
     ("the umbrella header below the console", "Api/Navigator.cpp", '#include "Emulator.hpp"\n',
@@ -75,10 +75,10 @@ class EmulatorIncludeCheck(unittest.TestCase):
                     self.assertIn(breach, output, why)
 
     def test_a_circle_of_folders_is_named(self):
-        tree = dict(BASE, **{"Host/Host.cpp": '#include "DG/Panel.cpp"\n'})
+        tree = dict(BASE, **{"Application/Host.cpp": '#include "DG/Panel.cpp"\n'})
         code, output = check_emulator(tree)
         self.assertEqual(code, 1, output)
-        self.assertIn("circle of includes between folders: DG <-> Host", output)
+        self.assertIn("circle of includes between folders: Application <-> DG", output)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@
 // works on) and one row in its family's table.
 #pragma once
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <map>
 #include <string>

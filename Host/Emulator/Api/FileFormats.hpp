@@ -3,7 +3,7 @@
 // without the handler asked for, is refused as the host refuses a format it cannot write or read.
 #pragma once
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // The in-process page: keeps the registered script objects and lets tests call their functions.
 #include "Browser/InProcessBrowser.hpp"
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 namespace Emulator {
 

@@ -4,7 +4,7 @@
 
 #include "Browser/BrowserEngine.hpp"
 #include "Browser/InProcessBrowser.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 namespace DG {
 

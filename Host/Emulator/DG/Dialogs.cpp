@@ -2,7 +2,7 @@
 // of answers (host.ui), which stands in for the user. What each showed is recorded. Main thread.
 #include "DG.hpp"
 #include "DG/FrameworkAccess.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <cstdio>
 

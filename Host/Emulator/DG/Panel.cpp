@@ -3,7 +3,7 @@
 // a header), showing registered palettes, and the host's live palettes. Main thread only.
 #include "DG.hpp"
 #include "DG/FrameworkAccess.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // entrance (logged, open to injected faults); reads do not, since they change nothing.
 #include "InputOutput.hpp"
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <cstdio>
 #include <sys/stat.h>

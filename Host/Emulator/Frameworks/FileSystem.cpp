@@ -5,7 +5,7 @@
 #include "InputOutput.hpp"
 
 #include "Frameworks/FolderCreation.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <cerrno>
 #include <cstdio>

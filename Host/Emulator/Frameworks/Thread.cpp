@@ -1,7 +1,7 @@
 // GS::Runnable and GS::Thread over std::thread. The running thread owns its task and the shared
 // state, so a Thread object may be destroyed while its work goes on.
 #include "GSRoot.hpp"
-#include "Host/ThreadRule.hpp"
+#include "Application/ThreadRule.hpp"
 
 #include <mutex>
 #include <set>

@@ -2,7 +2,7 @@
 // more memory than a bound from the file's size.
 #include "GSXMLUtils.hpp"
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>

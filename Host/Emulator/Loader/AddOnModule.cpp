@@ -2,8 +2,8 @@
 // end FreeData, the wait for what still holds the module, and dlclose.
 #include "Loader/AddOnModule.hpp"
 
-#include "Host/Host.hpp"
-#include "Host/ThreadRule.hpp"
+#include "Application/Host.hpp"
+#include "Application/ThreadRule.hpp"
 
 #include <dlfcn.h>
 #include <link.h>

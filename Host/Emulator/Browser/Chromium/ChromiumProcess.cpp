@@ -2,7 +2,7 @@
 #include "Browser/Chromium/ChromiumProcess.hpp"
 
 #include "Browser/Chromium/ScriptValueCoding.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include "Browser/Chromium/ChromiumBrowser.hpp"
 
 #include "Browser/Chromium/ChromiumProcess.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <iostream>
 #include <mutex>

@@ -4,7 +4,7 @@
 #include "Browser/Chromium/PageState.hpp"
 #include "Browser/Chromium/ScriptValueCoding.hpp"
 #include "Browser/InProcessBrowser.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <algorithm>
 #include <cstring>

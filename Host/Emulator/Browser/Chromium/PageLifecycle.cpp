@@ -2,7 +2,7 @@
 // its loads awaited and counted, and a fresh page (in a fresh browser when needed) for one that
 // crashed or whose browser died.
 #include "Browser/Chromium/PageState.hpp"
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <iostream>
 

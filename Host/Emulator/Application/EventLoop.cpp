@@ -1,5 +1,5 @@
 // The host's main-thread event loop: a queue of functions posted from any thread.
-#include "Host/EventLoop.hpp"
+#include "Application/EventLoop.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The host: its parts reset together, the entrance of every host operation with the thread rule,
 // and the actions of the host's user, which reach the add-on through what it registered.
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
-#include "Host/ThreadRule.hpp"
+#include "Application/ThreadRule.hpp"
 
 namespace Emulator {
 

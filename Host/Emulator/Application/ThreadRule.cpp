@@ -1,7 +1,7 @@
 // The operations the host offers to every thread, and thread names for the record.
-#include "Host/ThreadRule.hpp"
+#include "Application/ThreadRule.hpp"
 
-#include "Host/Host.hpp"
+#include "Application/Host.hpp"
 
 #include <pthread.h>
 

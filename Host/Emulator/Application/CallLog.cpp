@@ -1,5 +1,5 @@
 // The call log, injected faults and the record of refused calls.
-#include "Host/CallLog.hpp"
+#include "Application/CallLog.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 // gets one line in Host::Reset.
 #pragma once
 
-#include "Host/CallLog.hpp"
-#include "Host/EventLoop.hpp"
+#include "Application/CallLog.hpp"
+#include "Application/EventLoop.hpp"
 #include "State/BrowserState.hpp"
 #include "State/DwgTranslatorState.hpp"
 #include "State/EnvironmentState.hpp"
