@@ -19,10 +19,11 @@ constexpr long ReceiveBufferSize = 100 * 1024;
 
 // The service answers an upload with a short JSON text; an answer without end must not take the
 // host's memory with it.
-Limit UploadAnswerLimit("uploadAnswerBytes", 4 << 20,
-                        "bytes of the service's answer to an upload that are kept; a longer answer fails the upload");
+const Limit
+    UploadAnswerLimit("uploadAnswerBytes", 4 << 20,
+                      "bytes of the service's answer to an upload that are kept; a longer answer fails the upload");
 // Every redirect of an upload sends the whole file again.
-Limit RedirectLimit("redirects", 5, "redirects a transfer follows; one more fails the transfer");
+const Limit RedirectLimit("redirects", 5, "redirects a transfer follows; one more fails the transfer");
 
 }  // namespace
 
