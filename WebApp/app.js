@@ -196,8 +196,8 @@
     for (var i = 0; i < progressHandlers.length; ++i) {
       if (progressHandlers[i](kind, name, done, total)) return;
     }
-    var panel = panelForKind(kind);
-    var area = $("progress-" + panel) || $("progress-log");
+    // A model's download beside the import, every other job in its panel's place.
+    var area = (/import/i.test(kind) && $("progress-import")) || $("progress-" + panelForKind(kind)) || $("progress-log");
     if (!area) return;
     var key = kind + "\u0000" + name;
     var row = Array.prototype.filter.call(area.children, function (child) { return child.dataset.job === key; })[0];

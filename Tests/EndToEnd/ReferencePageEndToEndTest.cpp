@@ -460,11 +460,12 @@ TEST_F(ReferencePageTest, DornavelProgressShowsABarPerJobAndPerPublishedDocument
     const std::string bars = "(id => Array.from(document.querySelectorAll('#' + id + ' progress')).map(bar =>"
                              " [bar.max, bar.hasAttribute('value') ? bar.value : null]))";
 
-    // A job of its kind's panel, updated in place; a second job, a second bar; an unknown total.
+    // A job of its kind's panel, updated in place; a download, a bar of its own; an unknown total.
     Eval("DornavelProgress('exportModel', 'SmallHouse.ifc', 512, 2048)");
     Eval("DornavelProgress('exportModel', 'SmallHouse.ifc', 1024, 2048)");
     Eval("DornavelProgress('importModel', 'Annex.ifc', 300, 0)");
-    EXPECT_EQ(Eval(bars + "('progress-models')"), json::parse("[[2048, 1024], [1, null]]"));
+    EXPECT_EQ(Eval(bars + "('progress-models')"), json::parse("[[2048, 1024]]"));
+    EXPECT_EQ(Eval(bars + "('progress-import')"), json::parse("[[1, null]]")) << "a download beside the import";
     Eval("DornavelProgress('exportPlan', 'Plan.pdf', 10, 10)");
     EXPECT_EQ(Eval("document.querySelector('#progress-plans .job-count').textContent"), json("done"));
 
