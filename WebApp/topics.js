@@ -150,7 +150,18 @@
       topic.labels.forEach(function (label) { labels.appendChild(app.el("span", "label", label)); });
       item.appendChild(labels);
     }
-    if (topic.description) item.appendChild(app.el("p", "topic-description", topic.description));
+    if (Array.isArray(topic.relatedTopics) && topic.relatedTopics.length > 0) {
+      var related = topic.relatedTopics.map(function (guid) {
+        var other = topicsOf().filter(function (each) { return each.guid === guid; })[0];
+        return other ? titleOf(other) : guid;
+      });
+      item.appendChild(app.el("div", "meta", "Related to " + related.join(", ")));
+    }
+    if (topic.description) {
+      var description = app.el("p", "topic-description", topic.description);
+      description.title = topic.description;  // the whole text where the list shows three lines
+      item.appendChild(description);
+    }
 
     var views = app.el("div", "topic-views");
     viewpointsOf(topic).forEach(function (viewpoint, viewpointIndex) {
