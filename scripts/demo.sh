@@ -204,15 +204,23 @@ action() {
             ;;
         @pdf)
             cp "$file" "$out/$name.pdf"
-            pdftoppm -png -singlefile -scale-to 900 "$file" "$out/$name"
+            # A failed step inside an action does not end the demo by itself (the action's
+            # caller tests its status), so each one says so and fails the action.
+            if ! pdftoppm -png -singlefile -scale-to 900 "$file" "$out/$name"; then
+                say "    pdftoppm could not render $(basename "$file")"
+                return 1
+            fi
             say "    kept $(basename "$file") as $name.pdf: $(pdfinfo "$file" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -), page 1 rendered as $name.png"
             record picture "$name.png" "$caption" file
             record link "$name.pdf" "the PDF as the service stored it"
             ;;
         @ifc)
             cp "$file" "$out/$name.ifc"
-            node "$root/Tests/Tools/web-ifc-products.js" "$file" >"$work/products.json" 2>"$out/logs/web-ifc.log"
-            node "$root/scripts/demo-story.js" ifc-summary "$work/products.json" >"$out/$name.txt"
+            if ! node "$root/Tests/Tools/web-ifc-products.js" "$file" >"$work/products.json" 2>"$out/logs/web-ifc.log" ||
+                ! node "$root/scripts/demo-story.js" ifc-summary "$work/products.json" >"$out/$name.txt"; then
+                say "    web-ifc could not read $(basename "$file"): $(grep -m 1 "Error" "$out/logs/web-ifc.log") (scripts/setup.sh installs web-ifc)"
+                return 1
+            fi
             say "    kept $(basename "$file") as $name.ifc; web-ifc's reading summarised in $name.txt"
             record text "$name.txt" "$caption"
             record link "$name.ifc" "the IFC file as the service stored it"
