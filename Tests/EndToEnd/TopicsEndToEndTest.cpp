@@ -123,10 +123,11 @@ TEST_F(TopicsPanelTest, AFileTheAddOnRefusesIsAnErrorWithItsReasonAndTheTopicsSh
     const json status = Status();
     EXPECT_EQ(status["kind"], "error");
     EXPECT_EQ(status["alert"], true);
-    const std::string text = status["text"];
-    const std::string opening = "The BCF file was not opened: ";
-    ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
-    EXPECT_GT(text.size(), opening.size() + 10) << "the add-on's reason follows: " << text;
+    // The add-on's own reason, as it answers the page.
+    Choose(notZip);
+    const json reason = Eval("DORNAPI.OpenBcfFile().then(text => JSON.parse(text).error)");
+    ASSERT_TRUE(reason.is_string() && !reason.get<std::string>().empty()) << reason.dump();
+    EXPECT_EQ(status["text"], "The BCF file was not opened: " + reason.get<std::string>());
     EXPECT_EQ(Eval("document.querySelector('#tabs [data-panel=\"topics\"]').classList.contains('has-error')"),
               json(true));
     EXPECT_EQ(Eval("document.querySelectorAll('#topic-list .topic').length"), json(1)) << "the open file's topics stay";
