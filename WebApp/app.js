@@ -205,10 +205,20 @@
       row = el("div", "job");
       row.dataset.job = key;
       area.appendChild(row);
+      dropFinished(area);
     }
     renderBar(row, name, done, total);
+    row.classList.toggle("finished", total > 0 && done >= total);
   }
   window.DornavelProgress = progress;
+
+  // A place keeps the bars of the jobs running and of the last few finished, so a long session
+  // does not pile up finished bars; the oldest finished go first.
+  var keptFinishedBars = 3;
+  function dropFinished(area) {
+    var finished = Array.prototype.filter.call(area.children, function (row) { return row.classList.contains("finished"); });
+    finished.slice(0, Math.max(0, finished.length - keptFinishedBars)).forEach(function (row) { area.removeChild(row); });
+  }
 
   // ---- the host's facts
 

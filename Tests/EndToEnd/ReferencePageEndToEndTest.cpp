@@ -468,6 +468,12 @@ TEST_F(ReferencePageTest, DornavelProgressShowsABarPerJobAndPerPublishedDocument
     EXPECT_EQ(Eval(bars + "('progress-import')"), json::parse("[[1, null]]")) << "a download beside the import";
     Eval("DornavelProgress('exportPlan', 'Plan.pdf', 10, 10)");
     EXPECT_EQ(Eval("document.querySelector('#progress-plans .job-count').textContent"), json("done"));
+    // Finished bars do not pile up: the last three finished stay beside the one running.
+    for (int plan = 1; plan <= 5; ++plan)
+        Eval("DornavelProgress('exportPlan', 'Plan" + std::to_string(plan) + ".pdf', 10, 10)");
+    Eval("DornavelProgress('exportPlan', 'Running.pdf', 1, 10)");
+    EXPECT_EQ(Eval("Array.from(document.querySelectorAll('#progress-plans .job-name')).map(name => name.textContent)"),
+              json::array({"Plan3.pdf", "Plan4.pdf", "Plan5.pdf", "Running.pdf"}));
 
     // A published document's upload: the bar in its row.
     ASSERT_EQ(Eval("DornavelPublishing.tick(['Ground Floor Plan', 'Roof Plan']).length"), json(2));
