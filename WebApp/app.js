@@ -196,8 +196,8 @@
     for (var i = 0; i < progressHandlers.length; ++i) {
       if (progressHandlers[i](kind, name, done, total)) return;
     }
-    var panel = panelForKind(kind);
-    var area = $("progress-" + panel) || $("progress-log");
+    // A model's download beside the import, every other job in its panel's place.
+    var area = (/import/i.test(kind) && $("progress-import")) || $("progress-" + panelForKind(kind)) || $("progress-log");
     if (!area) return;
     var key = kind + "\u0000" + name;
     var row = Array.prototype.filter.call(area.children, function (child) { return child.dataset.job === key; })[0];
@@ -205,10 +205,20 @@
       row = el("div", "job");
       row.dataset.job = key;
       area.appendChild(row);
+      dropFinished(area);
     }
     renderBar(row, name, done, total);
+    row.classList.toggle("finished", total > 0 && done >= total);
   }
   window.DornavelProgress = progress;
+
+  // A place keeps the bars of the jobs running and of the last few finished, so a long session
+  // does not pile up finished bars; the oldest finished go first.
+  var keptFinishedBars = 3;
+  function dropFinished(area) {
+    var finished = Array.prototype.filter.call(area.children, function (row) { return row.classList.contains("finished"); });
+    finished.slice(0, Math.max(0, finished.length - keptFinishedBars)).forEach(function (row) { area.removeChild(row); });
+  }
 
   // ---- the host's facts
 

@@ -117,7 +117,8 @@
       var bar = app.el("div", "job");
       bar.hidden = true;
       item.appendChild(bar);
-      if (row.progress) {
+      // A failed document's bar would say "done" of bytes the run did not keep.
+      if (row.progress && row.status !== "failed") {
         bar.hidden = false;
         app.renderBar(bar, "", row.progress.done, row.progress.total);
       }

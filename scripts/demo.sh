@@ -6,7 +6,10 @@
 # them restored; three views published (one the host's publisher fails on) with a status for each
 # document, and a run the service refuses shown as failed; the project exported as IFC with the
 # property mapping, uploaded, and read back by web-ifc; the floor plan as PNG, JPEG and PDF plans;
-# two of the service's models imported and merged; a plan refused with the 3D window in front.
+# a plan refused with the 3D window in front; two of the service's models imported and merged,
+# their downloads held half-way to show their progress in the page and in the console's jobs; a
+# BCF test case opened on the architectural model in the page's topics panel, its viewpoint
+# restored, the current view added and the topics saved as a new archive (and one view refused).
 # Last, the page follows the host's selection, and the same page from another origin is refused.
 #
 # Everything it makes stays in the output folder (default: demo-output/ at the repository root,
@@ -97,13 +100,26 @@ describe() {
         palette=$(sed -n 's/.*"palette":{\([^}]*\)}.*/\1/p' <<<"$answer")
         say "    palette exists: $(member '"exists"' "$palette"), visible: $(member '"visible"' "$palette"), menu item checked: $(member '"menuChecked"' "$palette")"
         say "    front window: $(member '"frontWindow"' "$answer" | tr -d '"'); model centre: $(sed -n 's/.*"center":\(\[[^]]*\]\|null\).*/\1/p' <<<"$answer")"
-        say "    call-backs sent to the page: $(sed -n 's/.*"executedJS":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
+        # The progress reports counted, the fixed call-backs listed.
+        say "    call-backs sent to the page: $(python3 -c 'import json, sys
+executed = json.load(sys.stdin).get("executedJS", [])
+reports = [text for text in executed if text.startswith("if (typeof DornavelProgress")]
+print(json.dumps([text for text in executed if text not in reports]) + (" and %d progress reports (DornavelProgress)" % len(reports) if reports else ""))' <<<"$answer")"
         say "    project: $(sed -n 's/.*"project":{"name":\("[^"]*"\).*/\1/p' <<<"$answer"), $(member '"elementCount"' "$answer") elements"
         say "    IFC presets: $(grep -o '"name":"Dornavel Ifc Property Mapping Export Preset Name"' <<<"$answer" | wc -l), with $(grep -o '"ifcType"' <<<"$answer" | wc -l) property mappings; undo steps \"Create Element\": $(grep -o '"title":"Create Element"' <<<"$answer" | wc -l)"
+        if [[ $answer == *'"cuttingPlanes":{"on":true'* ]]; then
+            say "    cutting planes on: $(sed -n 's/.*"cuttingPlanes":{"on":true,"planes":\(\[\[[^]]*\]\(,\[[^]]*\]\)*\]\).*/\1/p' <<<"$answer") (pa, pb, pc, pd: the side where pa·x + pb·y + pc·z > pd is cut away)"
+        fi
         say "    dialogs shown: $(grep -o '"resourceId":[0-9]*,"title":"[^"]*"' <<<"$answer" | sed 's/"resourceId":\([0-9]*\),"title":\("[^"]*"\)/\1 \2/' | paste -sd ',' - | sed 's/,/, /g'); alerts: $(sed -n 's/.*"alerts":\(\[[^]]*\]\).*/\1/p' <<<"$answer")"
         ;;
     jobs*)
         say "    threads running: $(sed -n 's/.*"threads":\(\[[^]]*\]\).*/\1/p' <<<"$answer"), keep-in-memory requests: $(member '"keepInMemory"' "$answer")"
+        local transfer
+        while IFS= read -r transfer; do
+            say "    $transfer"
+        done < <(python3 -c 'import json, sys
+for t in json.loads(sys.argv[1]).get("transfers", []):
+    print("%s %s on thread %s: %d of %s bytes, %d bytes a second" % (t["kind"], t["name"], t["thread"], t["done"], t["total"] or "unknown", t["rate"]))' "$answer")
         ;;
     js*)
         local value=${answer#\{\"ok\":true,\"value\":}
@@ -150,6 +166,10 @@ stored() {
 #   @keep PATTERN NAME CAPTION   a stored file kept as it is (a picture when NAME ends in .png/.jpg)
 #   @pdf PATTERN NAME CAPTION    a stored PDF kept, and its first page rendered with pdftoppm
 #   @ifc PATTERN NAME CAPTION    a stored IFC file kept, and web-ifc's reading of it summarised
+#   @file PATH NAME CAPTION      a file the host made kept as it is ({value} is the last js answer)
+#   @bcf PATH NAME CAPTION       a BCF archive summarised in NAME.txt, and linked (copied in when
+#                                it lies outside the output folder)
+#   @bcf-snapshot PATH NAME CAPTION  the first viewpoint's snapshot of a BCF archive, as NAME
 #   @service COMMAND         a control command of the service stand-in
 action() {
     local line=$1 verb caption file name pattern
@@ -184,18 +204,56 @@ action() {
             ;;
         @pdf)
             cp "$file" "$out/$name.pdf"
-            pdftoppm -png -singlefile -scale-to 900 "$file" "$out/$name"
+            # A failed step inside an action does not end the demo by itself (the action's
+            # caller tests its status), so each one says so and fails the action.
+            if ! pdftoppm -png -singlefile -scale-to 900 "$file" "$out/$name"; then
+                say "    pdftoppm could not render $(basename "$file")"
+                return 1
+            fi
             say "    kept $(basename "$file") as $name.pdf: $(pdfinfo "$file" | grep -E '^(Pages|Page size):' | tr -s ' ' | paste -sd ',' -), page 1 rendered as $name.png"
             record picture "$name.png" "$caption" file
             record link "$name.pdf" "the PDF as the service stored it"
             ;;
         @ifc)
             cp "$file" "$out/$name.ifc"
-            node "$root/Tests/Tools/web-ifc-products.js" "$file" >"$work/products.json" 2>"$out/logs/web-ifc.log"
-            node "$root/scripts/demo-story.js" ifc-summary "$work/products.json" >"$out/$name.txt"
+            if ! node "$root/Tests/Tools/web-ifc-products.js" "$file" >"$work/products.json" 2>"$out/logs/web-ifc.log" ||
+                ! node "$root/scripts/demo-story.js" ifc-summary "$work/products.json" >"$out/$name.txt"; then
+                say "    web-ifc could not read $(basename "$file"): $(grep -m 1 "Error" "$out/logs/web-ifc.log") (scripts/setup.sh installs web-ifc)"
+                return 1
+            fi
             say "    kept $(basename "$file") as $name.ifc; web-ifc's reading summarised in $name.txt"
             record text "$name.txt" "$caption"
             record link "$name.ifc" "the IFC file as the service stored it"
+            ;;
+        esac
+        ;;
+    @file | @bcf | @bcf-snapshot)
+        IFS='|' read -r file name caption <<<"$line"
+        file=${file//\{value\}/$last_value}
+        if [[ ! -f $file ]]; then
+            say "    there is no file $file"
+            return 1
+        fi
+        case $verb in
+        @file)
+            cp "$file" "$out/$name"
+            say "    kept $(basename "$file") as $name ($(stat -c %s "$file") bytes)"
+            if [[ $name == *.png || $name == *.jpg ]]; then record picture "$name" "$caption" file; else record link "$name" "$caption"; fi
+            ;;
+        @bcf)
+            python3 "$root/scripts/demo-bcf.py" summary "$file" >"$out/$name.txt" || return 1
+            if [[ $file != "$out"/* ]]; then
+                cp "$file" "$out/$(basename "$file")"
+                file="$out/$(basename "$file")"
+            fi
+            say "    $(head -n 1 "$out/$name.txt"); summarised in $name.txt"
+            record text "$name.txt" "$caption"
+            record link "${file#"$out"/}" "the BCF archive"
+            ;;
+        @bcf-snapshot)
+            python3 "$root/scripts/demo-bcf.py" snapshot "$file" "$out/$name" || return 1
+            say "    the snapshot of $(basename "$file") kept as $name ($(stat -c %s "$out/$name") bytes)"
+            record picture "$name" "$caption" file
             ;;
         esac
         ;;
@@ -332,12 +390,13 @@ run_host "$out/logs/host-chromium.log" "${browser_options[@]}" --webapp "${web_u
     "@step The publisher sets, shown as the page opened	The tree of the first set: folders without boxes, a box on each leaf." \
     "js DornavelApp.showPanel('publishing') && DornavelPublishing.state.sets.map(set => set.title).join(', ')" \
     "@shot 05-publisher-sets The publisher sets and the tree of the first" \
-    "@step Three views published; the host's publisher fails on one	The host fails on Section A-A (its report dialog is closed by the user); the other two are prepared and uploaded, each document with its status and id." \
+    "@step Three views published; the host's publisher fails on one	The host fails on Section A-A (its report dialog is closed by the user); the other two are prepared and uploaded, each document with its status, its id and the bar of its upload as the add-on reported it." \
     "publisher-fail 9E90F11A-4121-4CC1-842D-1F2ED00289CE" \
     "dialog-answer ok" \
     "js DornavelPublishing.tick(['Ground Floor Plan', 'Roof Plan', 'Section A-A']).join(', ')" \
     "js DornavelPublishing.publishTicked().then(run => run.uploaded + ' uploaded, ' + run.failed + ' failed: ' + document.getElementById('publish-status').textContent)" \
     "publisher-fail none" \
+    "js Array.from(document.querySelectorAll('#publish-documents .document')).map(row => row.querySelector('.document-title').textContent + ': ' + (row.querySelector('progress') ? 'bar ' + row.querySelector('.job-count').textContent : 'no bar')).join('; ')" \
     "js DornavelPublishing.saveHistory()" \
     "@pdf documents/*/Ground Floor Plan.pdf|06-published-ground-floor-plan|The published Ground Floor Plan, page 1" \
     "@pdf documents/*/Roof Plan.pdf|06-published-roof-plan|The published Roof Plan, page 1" \
@@ -376,8 +435,15 @@ run_host "$out/logs/host-chromium.log" "${browser_options[@]}" --webapp "${web_u
     "js DornavelModels.tick(['Annex.ifc', 'SmallHouse.ifc']).join(', ') + ' ticked: ' + document.getElementById('import-plan').textContent" \
     "js DornavelApp.reveal('import-models')" \
     "@shot 11-models-listed The service's IFC models, two ticked" \
+    "@step Two models imported: the downloads in progress	The service holds each download after its first 1,024 bytes; the page shows a bar for each as the add-on reports it (DornavelProgress), and the console's jobs lists both transfers with their bytes and rate. Then the service lets them go on." \
+    '@service fault /v1/resource/* {"method":"GET","stallMs":30000,"stallAfterBytes":1024}' \
+    "js DornavelApp.reveal('import-status'), window.demoImport = DornavelModels.importChosen().then(outcome => outcome.message), new Promise(resolve => { let n = 0; const rows = () => Array.from(document.querySelectorAll('#progress-import .job')); const check = () => rows().filter(row => row.textContent.includes(' of ')).length >= 2 || ++n > 400 ? resolve(rows().map(row => row.textContent).join('; ')) : setTimeout(check, 25); check(); })" \
+    jobs \
+    "@shot 12-downloading A bar for each download, held by the service" \
+    '@service release' \
+    '@service clear-faults' \
     "@step Two models imported and merged	The host downloads both, opens them one after the other and creates the annex's elements in the house; the page counts the openings it hears of and reads the project's name." \
-    "js DornavelModels.importChosen().then(outcome => outcome.message)" \
+    "js window.demoImport" \
     state \
     "js DornavelApp.reveal('import-status')" \
     "@shot 12-imported The import's outcome" \
@@ -396,6 +462,52 @@ printf 'quit\n' >&"$service_in"
 wait "$service_pid" 2>/dev/null || true
 service_pid=""
 
+# ---- BCF: a shared test case of buildingSMART on the architectural model it refers to
+bcf_data=${DEMO_BCF_DATA:-$root/../shared/data/bcf}
+bcf_case="Clipping-plane-v2.0/Clippingplane.bcfzip"
+if [[ -f $bcf_data/Architectural.ifc && -f $bcf_data/cases/$bcf_case ]]; then
+    bcf_data=$(cd "$bcf_data" && pwd)
+    mkdir -p "$out/bcf"
+    # What the page says once its last action has ended.
+    topics_status="new Promise(resolve => { let n = 0; const check = () => !document.getElementById('topics-status').classList.contains('busy') || ++n > 400 ? resolve(document.getElementById('topics-status').textContent) : setTimeout(check, 25); check(); })"
+    echo
+    run_host "$out/logs/host-bcf.log" "${browser_options[@]}" --webapp "${web_url}index.html" \
+        --data-root "$work/data" --temp-root "$work/temp" -- \
+        "@step The architectural model opened in the host	The IFC model the BCF test cases refer to (Architectural.ifc, of buildingSMART's BCF material) is opened as the host's File > Open opens an IFC file; the page hears of it and names the project." \
+        menu \
+        "open-project $bcf_data/Architectural.ifc" \
+        "window 3d" \
+        "js DornavelApp.ready().then(() => new Promise(resolve => setTimeout(resolve, 200))).then(() => DornavelApp.showPanel('topics') && 'Project: ' + document.getElementById('project-name').textContent)" \
+        "@step A BCF file's topics in the topics panel	The user chooses buildingSMART's test case \"Clipping plane\" (a BCF 2.0 archive) in the host's open dialog; the add-on reads it, and the page lists its topic with its status, its assignee and the snapshot the file carries." \
+        "file-dialog-answer $bcf_data/cases/$bcf_case" \
+        "js DornavelTopics.open().then(() => document.getElementById('topics-status').textContent)" \
+        "js DornavelTopics.list()" \
+        "@bcf-snapshot $bcf_data/cases/$bcf_case|14-bcf-case-snapshot.png|The snapshot the BCF file carries: what a viewer must show" \
+        "@shot 14-topics The topic of the BCF file with its snapshot" \
+        "@step Its viewpoint restored in the host	A click on the viewpoint: the host takes its camera, shows the model and cuts it with the file's one clipping plane, which removes what lies above it. The host's 3D window, saved as a picture by the host (GetBcfViewpoint), shows the model as the plane leaves it." \
+        "js document.querySelector('#topic-list .topic-view').click(), $topics_status" \
+        state \
+        "js DORNAPI.GetBcfViewpoint().then(text => JSON.parse(text).snapshotPath || text)" \
+        "@file {value}|15-bcf-host-3d-view.png|The host's 3D view after the restore, as the host saved it" \
+        "@shot 15-topic-restored The viewpoint restored, marked in the list" \
+        "@step The current view added to the topic, and the topics saved as a new BCF file	\"Add the current view\": the host's 3D view with its snapshot becomes the topic's second viewpoint. \"Save as BCF file\": the user names a file in the host's save dialog and the add-on writes a BCF 3.0 archive, which is opened again to see what it holds." \
+        "js DornavelTopics.addCurrentView(0).then(outcome => document.getElementById('topics-status').textContent)" \
+        "file-dialog-answer $out/bcf/Clippingplane-reviewed.bcf" \
+        "js DornavelTopics.save().then(outcome => outcome.ok ? outcome.path : document.getElementById('topics-status').textContent)" \
+        "@bcf {value}|16-bcf-saved|The saved archive as Python's zipfile reads it" \
+        "file-dialog-answer $out/bcf/Clippingplane-reviewed.bcf" \
+        "js DornavelTopics.open().then(outcome => 'opened again: ' + outcome.topics + ' topic, ' + outcome.viewpoints + ' viewpoints')" \
+        "@shot 16-topics-saved The saved archive opened again: the topic with both viewpoints" \
+        "@step A view added with the floor plan in front is refused	A BCF viewpoint shows the 3D view: with the floor plan in front the add-on refuses, and the page shows its reason as an error." \
+        "window floorplan" \
+        "js DornavelTopics.addCurrentView(0).then(() => document.getElementById('topics-status').textContent)" \
+        "@shot 17-topic-refused The refused view, shown as an error" \
+        quit
+else
+    step "BCF topics: skipped" "No BCF test cases at $bcf_data (DEMO_BCF_DATA names another folder)."
+    say "  skipped: $bcf_data/Architectural.ifc or $bcf_data/cases/$bcf_case is missing"
+fi
+
 echo
 run_host "$out/logs/host-origin.log" "${browser_options[@]}" --webapp "${web_url}index.html" \
     --project "$root/Samples/SmallHouse.json" --data-root "$work/data" --temp-root "$work/temp" -- \
@@ -405,7 +517,7 @@ run_host "$out/logs/host-origin.log" "${browser_options[@]}" --webapp "${web_url
     "select B5510A61-DE08-41D1-AF74-D8B37631301C 43BC0888-695F-4E5F-BBE2-88E496E45870" \
     "wait-js UpdateSelectedElements()" \
     "js new Promise(resolve => setTimeout(() => resolve(Array.from(document.querySelectorAll('#selection-list .name')).map(item => item.textContent).join(', ')), 200))" \
-    "@shot 14-selection The host's selection, followed" \
+    "@shot 18-selection The host's selection, followed" \
     "@step The same page from another origin is refused	The palette shows the page from localhost instead of 127.0.0.1: its calls are refused, and it hears no call-back, which the browser counts." \
     "js location.href = location.href.replace('127.0.0.1', 'localhost'), 0" \
     "again 100 localhost js location.href" \
@@ -413,7 +525,7 @@ run_host "$out/logs/host-origin.log" "${browser_options[@]}" --webapp "${web_url
     "select 43BC0888-695F-4E5F-BBE2-88E496E45870" \
     "js new Promise(resolve => setTimeout(() => resolve(JSON.stringify(window.calledBack)), 200))" \
     browser \
-    "@shot 15-refused The page of another origin" \
+    "@shot 19-refused The page of another origin" \
     quit
 
 # The token was the page's and the headers' only: nothing the demo kept holds it.

@@ -1,6 +1,7 @@
 // `make demo` as a test: scripts/demo.sh, run on a fresh output folder, prints the path of its
 // index page last and leaves every picture and file that page names, each picture a real one of
-// its kind (PNG or JPEG by its first bytes), the page's screenshots of the size asked for.
+// its kind (PNG or JPEG by its first bytes), the page's screenshots of the size asked for; the
+// transfers' progress is seen in the page and in the console; the BCF step leaves its archive.
 #include "HostFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,10 @@ TEST(DemoEndToEnd, TheDemoLeavesEveryPictureItsIndexPageNamesAndPrintsThePagesPa
     const std::string build = std::filesystem::path(DORNAVEL_BIN_DIR).parent_path().string();
     const std::string log = scratch / "demo.log";
     // A size of its own, to see that the screenshots follow it; never a window.
-    const std::string command = "env -u HEADED DEMO_SIZE=420x640 bash '" + std::string(DORNAVEL_SOURCE_DIR) +
-                                "/scripts/demo.sh' '" + build + "' '" + output.Path() + "' >'" + log + "' 2>&1";
+    const std::string command = "env -u HEADED DEMO_SIZE=420x640 DEMO_BCF_DATA='" +
+                                std::string(DORNAVEL_SHARED_DATA_DIR) + "/bcf' bash '" +
+                                std::string(DORNAVEL_SOURCE_DIR) + "/scripts/demo.sh' '" + build + "' '" +
+                                output.Path() + "' >'" + log + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
     const std::string said = ReadFile(log);
     const std::string index = output / "index.html";
@@ -117,6 +120,33 @@ TEST(DemoEndToEnd, TheDemoLeavesEveryPictureItsIndexPageNamesAndPrintsThePagesPa
     EXPECT_GE(screenshots, 12);
     EXPECT_GE(pngs - screenshots, 5);
     EXPECT_EQ(jpegs, 1) << "the JPEG plan";
+
+    // Progress as the add-on reports it: a bar in each published document's row, a bar for each
+    // model held half-way by the service, and the console's jobs with the bytes and the rate.
+    EXPECT_NE(said.find("Ground Floor Plan: bar done; Roof Plan: bar done; Section A-A: no bar"), std::string::npos);
+    for (const char* model : {"Annex-V1", "SmallHouse-V1"}) {
+        SCOPED_TRACE(model);
+        EXPECT_TRUE(std::regex_search(said, std::regex(std::string(model) + R"(\.ifc[0-9.]+ K?B of [0-9.]+ KB)")))
+            << "the page's bar of the download held half-way";
+        EXPECT_TRUE(std::regex_search(said, std::regex("importModel " + std::string(model) +
+                                                       R"(\.ifc on thread \w+: [1-9][0-9]* of [0-9]+ bytes, )"
+                                                       R"([1-9][0-9]* bytes a second)")))
+            << "the console's jobs";
+    }
+
+    // The BCF step: the case's snapshot and the host's 3D view after the restore shown, the saved
+    // archive a zip whose summary holds the topic with the view added.
+    for (const char* picture : {"14-topics.png", "14-bcf-case-snapshot.png", "15-bcf-host-3d-view.png"})
+        EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos) << picture;
+    EXPECT_EQ(ReadFile(output / "bcf/Clippingplane-reviewed.bcf").substr(0, 4), std::string("PK\x03\x04", 4));
+    const std::string summary = ReadFile(output / "16-bcf-saved.txt");
+    EXPECT_NE(summary.find("a BCF 3.0 archive"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Topic \"Clipping plane\""), std::string::npos) << summary;
+    EXPECT_NE(summary.find("2 viewpoint(s)"), std::string::npos) << summary;
+    EXPECT_NE(said.find("opened again: 1 topic, 2 viewpoints"), std::string::npos);
+    EXPECT_NE(said.find("The current view was not added to \u201cClipping plane\u201d: The 3D window is not in front"),
+              std::string::npos)
+        << "the refused view, with the add-on's reason";
 
     // Every other file the page names is there too.
     const std::regex link(R"re(<a href="([^"]+)")re");

@@ -460,13 +460,20 @@ TEST_F(ReferencePageTest, DornavelProgressShowsABarPerJobAndPerPublishedDocument
     const std::string bars = "(id => Array.from(document.querySelectorAll('#' + id + ' progress')).map(bar =>"
                              " [bar.max, bar.hasAttribute('value') ? bar.value : null]))";
 
-    // A job of its kind's panel, updated in place; a second job, a second bar; an unknown total.
+    // A job of its kind's panel, updated in place; a download, a bar of its own; an unknown total.
     Eval("DornavelProgress('exportModel', 'SmallHouse.ifc', 512, 2048)");
     Eval("DornavelProgress('exportModel', 'SmallHouse.ifc', 1024, 2048)");
     Eval("DornavelProgress('importModel', 'Annex.ifc', 300, 0)");
-    EXPECT_EQ(Eval(bars + "('progress-models')"), json::parse("[[2048, 1024], [1, null]]"));
+    EXPECT_EQ(Eval(bars + "('progress-models')"), json::parse("[[2048, 1024]]"));
+    EXPECT_EQ(Eval(bars + "('progress-import')"), json::parse("[[1, null]]")) << "a download beside the import";
     Eval("DornavelProgress('exportPlan', 'Plan.pdf', 10, 10)");
     EXPECT_EQ(Eval("document.querySelector('#progress-plans .job-count').textContent"), json("done"));
+    // Finished bars do not pile up: the last three finished stay beside the one running.
+    for (int plan = 1; plan <= 5; ++plan)
+        Eval("DornavelProgress('exportPlan', 'Plan" + std::to_string(plan) + ".pdf', 10, 10)");
+    Eval("DornavelProgress('exportPlan', 'Running.pdf', 1, 10)");
+    EXPECT_EQ(Eval("Array.from(document.querySelectorAll('#progress-plans .job-name')).map(name => name.textContent)"),
+              json::array({"Plan3.pdf", "Plan4.pdf", "Plan5.pdf", "Running.pdf"}));
 
     // A published document's upload: the bar in its row.
     ASSERT_EQ(Eval("DornavelPublishing.tick(['Ground Floor Plan', 'Roof Plan']).length"), json(2));
