@@ -19,6 +19,20 @@ constexpr const char* SnapshotExtension = ".png";
 
 }  // namespace
 
+GSErrCode SaveWindowPicture(IO::Location* file, API_FTypeID fileType, API_ColorDepthID colorDepth, bool view2D)
+{
+    API_FileSavePars fileSave;
+    fileSave.fileTypeID = fileType;
+    fileSave.file = file;
+    API_SavePars_Picture picture;
+    picture.colorDepth = colorDepth;
+    picture.dithered = false;
+    picture.view2D = view2D;
+    picture.crop = true;
+    picture.keepSelectionHighlight = true;
+    return ACAPI_Automate(APIDo_SaveID, &fileSave, &picture);
+}
+
 GS::UniString GetSnapshot()
 {
     // Neither is looked at: without the folder or a free name in it there is no location, and the
@@ -28,16 +42,7 @@ GS::UniString GetSnapshot()
     GetTemporaryFolder(&folder);
     IO::Location file;
     GetTimeNamedFileLocation(folder, SnapshotExtension, &file);
-    API_FileSavePars fileSave;
-    fileSave.fileTypeID = APIFType_PNGFile;
-    fileSave.file = &file;
-    API_SavePars_Picture picture;
-    picture.colorDepth = APIColorDepth_TC32;
-    picture.dithered = false;
-    picture.view2D = false;
-    picture.crop = true;
-    picture.keepSelectionHighlight = true;
-    if (ACAPI_Automate(APIDo_SaveID, &fileSave, &picture) != NoError)
+    if (SaveWindowPicture(&file, APIFType_PNGFile, APIColorDepth_TC32, false) != NoError)
         return GS::UniString();
     GS::UniString path;
     if (file.ToPath(&path) != NoError)
