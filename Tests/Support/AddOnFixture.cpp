@@ -108,6 +108,16 @@ CallResult AddOnTest::CallApi(const std::string& function, const DG::JSBaseRef& 
     return page->Call("DORNAPI", GS::UniString(function), argument);
 }
 
+std::string AddOnTest::PendingImageId()
+{
+    const std::string viewpoint = StringOf(CallApi("AddViewpoint"));
+    if (viewpoint.empty())
+        return viewpoint;
+    const nlohmann::json parsed = nlohmann::json::parse(viewpoint, nullptr, false);
+    EXPECT_TRUE(parsed.is_object() && parsed.contains("imageId")) << viewpoint;
+    return parsed.is_object() ? parsed.value("imageId", std::string()) : std::string();
+}
+
 std::vector<std::string> AddOnTest::HostCalls() const
 {
     return host.calls.GetOperations();

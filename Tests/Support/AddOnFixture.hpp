@@ -107,6 +107,12 @@ protected:
     // Calls a function of the palette's script object as the page does.
     static CallResult CallApi(const std::string& function, const DG::JSBaseRef& argument = DG::JSBaseRef());
 
+    // What the page reads of the last uploads' answers: "GetIfcDocuments", "GetPlanDocuments", and
+    // the image id the next viewpoint carries ("AddViewpoint"; empty before any snapshot).
+    static std::string IfcDocuments() { return StringOf(CallApi("GetIfcDocuments")); }
+    static std::string PlanDocuments() { return StringOf(CallApi("GetPlanDocuments")); }
+    static std::string PendingImageId();
+
     // The host operations called since the log was last cleared, in order.
     std::vector<std::string> HostCalls() const;
     // The same, only those of `family` (a prefix: "DG::", "ACAPI_Element_") or in `operations`.

@@ -467,4 +467,9 @@ bool MakeSelfSignedCertificate(const std::string& folder, std::string* certifica
     return true;
 }
 
+bool MakeSelfSignedCertificate(const std::string& folder, ServiceStandInOptions* options, std::string* error)
+{
+    return MakeSelfSignedCertificate(folder, &options->certificateFile, &options->keyFile, error);
+}
+
 }  // namespace ServiceTesting

@@ -162,5 +162,7 @@ private:
 // openssl command line; false with the reason on failure.
 bool MakeSelfSignedCertificate(const std::string& folder, std::string* certificateFile, std::string* keyFile,
                                std::string* error);
+// The same into `options`, whose stand-in then answers on HTTPS with a certificate nobody vouches for.
+bool MakeSelfSignedCertificate(const std::string& folder, ServiceStandInOptions* options, std::string* error);
 
 }  // namespace ServiceTesting

@@ -344,16 +344,32 @@ std::string NumberText(double value)
     return buffer;
 }
 
-bool ParseNumber(const GS::UniString& text, double* value)
+namespace {
+
+// The number of `text` as std::from_chars reads it: trimmed, with the one leading "+" that XML
+// Schema allows and from_chars does not taken away; the whole rest must be the number.
+template <typename Number>
+bool ParseWholeNumber(const GS::UniString& text, Number* value)
 {
     std::string digits = Trimmed(text).ToUtf8();
     if (!digits.empty() && digits.front() == '+')
         digits.erase(0, 1);
     if (digits.empty() || digits.front() == '+')
         return false;
-    double parsed = 0.0;
+    Number parsed = 0;
     const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (status != std::errc() || end != digits.data() + digits.size() || !std::isfinite(parsed))
+    if (status != std::errc() || end != digits.data() + digits.size())
+        return false;
+    *value = parsed;
+    return true;
+}
+
+}  // namespace
+
+bool ParseNumber(const GS::UniString& text, double* value)
+{
+    double parsed = 0.0;
+    if (!ParseWholeNumber(text, &parsed) || !std::isfinite(parsed))
         return false;
     *value = parsed;
     return true;
@@ -361,17 +377,7 @@ bool ParseNumber(const GS::UniString& text, double* value)
 
 bool ParseInteger(const GS::UniString& text, Int32* value)
 {
-    std::string digits = Trimmed(text).ToUtf8();
-    if (!digits.empty() && digits.front() == '+')
-        digits.erase(0, 1);
-    if (digits.empty() || digits.front() == '+')
-        return false;
-    Int32 parsed = 0;
-    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (status != std::errc() || end != digits.data() + digits.size())
-        return false;
-    *value = parsed;
-    return true;
+    return ParseWholeNumber(text, value);
 }
 
 bool ParseBoolean(const GS::UniString& text, bool* value)

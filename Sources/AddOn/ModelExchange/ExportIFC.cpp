@@ -5,11 +5,6 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/PageCallBacks.hpp"
 
-const DocumentUpload::Ending ModelUpload::ending = {
-    [](DornavelPalette& palette, const GS::UniString& answer) { palette.CompleteExportModel(answer); },
-    [](DornavelPalette& palette) { palette.FailExportModel(); },
-};
-
 void DornavelPalette::CompleteExportModel(const GS::UniString& answer)
 {
     StoreAndCallBack(&ifcExportResponse, answer, CompleteExportModelCallBack);

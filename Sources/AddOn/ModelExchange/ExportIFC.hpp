@@ -3,9 +3,7 @@
 // that no export of the same name saves over it meanwhile.
 #pragma once
 
+#include "Palette/DornavelPalette.hpp"
 #include "Transfer/UploadClaims.hpp"
 
-struct ModelUpload {
-    static const DocumentUpload::Ending ending;
-};
-using ExportIFC = ClaimingDocumentUpload<ModelUpload>;
+using ExportIFC = ClaimingDocumentUpload<&DornavelPalette::CompleteExportModel, &DornavelPalette::FailExportModel>;

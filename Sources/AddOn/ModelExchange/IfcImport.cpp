@@ -138,23 +138,6 @@ GS::UniString ModelLine(const GS::UniString& path, const GS::UniString& reason)
     return shown + ": " + reason;
 }
 
-// The page's text is written in parts, so that a file system that takes no more (a full disk, a
-// size limit) is met at the part where it stops.
-constexpr USize ContentPartBytes = 1 << 20;
-
-bool WriteWholeFile(const IO::Location& location, const std::string& content)
-{
-    IO::File file(location, IO::File::Create);
-    bool written = file.GetStatus() == NoError && file.Open(IO::File::WriteEmptyMode) == NoError;
-    for (std::size_t at = 0; written && at < content.size(); at += ContentPartBytes) {
-        const USize part = USize(std::min<std::size_t>(ContentPartBytes, content.size() - at));
-        written = file.WriteBin(content.data() + at, part) == NoError;
-    }
-    // Closing flushes: a failure here means the content did not reach the file whole.
-    written = file.Close() == NoError && written;
-    return written;
-}
-
 }  // namespace
 
 GS::UniString DornavelPalette::GetFileName(const GS::UniString& name, Int32 version, const GS::UniString& extension)
@@ -306,7 +289,7 @@ GS::UniString DornavelPalette::WriteIfcContent(const GS::UniString& content)
     const IO::Location temporary = MakeTempIfcFileLocation(IO::Location(folder));
     if (temporary.IsEmpty())
         return GS::UniString();
-    if (!WriteWholeFile(temporary, content.ToUtf8()) || MoveReplacingFile(temporary, IO::Location(path)) != NoError) {
+    if (!WriteFileContent(temporary, content.ToUtf8()) || MoveReplacingFile(temporary, IO::Location(path)) != NoError) {
         IO::fileSystem.Delete(temporary);
         return GS::UniString();
     }

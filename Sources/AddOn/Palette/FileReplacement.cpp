@@ -1,6 +1,7 @@
 // Files replaced on a file system that refuses to move or copy onto an existing item.
 #include "FileReplacement.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <string>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr const char* NewFileSuffix = ".new-";
 constexpr const char* SetAsideSuffix = ".old";
+// The part of a file written at once (WriteFileContent).
+constexpr USize ContentPartBytes = 1 << 20;
 
 // A hidden name beside `target`: "." NAME suffix. Empty when the target has no name or folder.
 IO::Location Beside(const IO::Location& target, const GS::UniString& suffix)
@@ -35,18 +38,6 @@ IO::Location NewFile(const IO::Location& target)
 IO::Location SetAsideFile(const IO::Location& target)
 {
     return Beside(target, SetAsideSuffix);
-}
-
-bool WriteWholeFile(const IO::Location& location, const std::string& content)
-{
-    if (content.size() > std::numeric_limits<USize>::max())
-        return false;
-    IO::File file(location, IO::File::Create);
-    bool written = file.GetStatus() == NoError && file.Open(IO::File::WriteEmptyMode) == NoError &&
-                   file.WriteBin(content.data(), USize(content.size())) == NoError;
-    // Closing flushes: a failure here means the content did not reach the file whole.
-    written = file.Close() == NoError && written;
-    return written;
 }
 
 GSErrCode ClearTarget(const IO::Location& to)
@@ -96,7 +87,7 @@ bool ReplaceFileContent(const IO::Location& target, const std::string& content)
         IO::fileSystem.Delete(setAside) != NoError)
         return false;
 
-    if (!WriteWholeFile(newFile, content)) {
+    if (!WriteFileContent(newFile, content)) {
         IO::fileSystem.Delete(newFile);
         return false;
     }
@@ -143,13 +134,15 @@ BoundedRead ReadReplacedFileContent(const IO::Location& target, UInt64 maxBytes,
     return ReadFileContent(target, maxBytes, content);
 }
 
-BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content)
+BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content, UInt64* size)
 {
     IO::File file(location, IO::File::Fail);
     UInt64 length = 0;
     if (file.GetStatus() != NoError || file.Open(IO::File::ReadMode) != NoError ||
         file.GetDataLength(&length) != NoError)
         return BoundedRead::Unreadable;
+    if (size != nullptr)
+        *size = length;
     if (length > maxBytes)
         return BoundedRead::TooLarge;
     if (length > std::numeric_limits<USize>::max())
@@ -166,4 +159,17 @@ BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::
     file.Close();
     *content = std::move(bytes);
     return BoundedRead::Read;
+}
+
+bool WriteFileContent(const IO::Location& location, const std::string& content)
+{
+    IO::File file(location, IO::File::Create);
+    bool written = file.GetStatus() == NoError && file.Open(IO::File::WriteEmptyMode) == NoError;
+    for (std::size_t at = 0; written && at < content.size(); at += ContentPartBytes) {
+        const USize part = USize(std::min<std::size_t>(ContentPartBytes, content.size() - at));
+        written = file.WriteBin(content.data() + at, part) == NoError;
+    }
+    // Closing flushes: a failure here means the content did not reach the file whole.
+    written = file.Close() == NoError && written;
+    return written;
 }

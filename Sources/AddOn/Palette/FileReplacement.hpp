@@ -35,10 +35,18 @@ bool ReadReplacedFileContent(const IO::Location& target, std::string* content);
 // The whole file's bytes; false when it is absent or cannot be read.
 bool ReadFileContent(const IO::Location& location, std::string* content);
 
+// Writes `content` as the whole file at `location` (made or emptied first), in parts, so that a
+// file system that takes no more (a full disk, a size limit) is met at the part where it stops.
+// Not a replacement: a failure leaves a cut file, for a caller that writes under a name of its own
+// first or removes it. False on failure, also when the file is not flushed whole on closing.
+bool WriteFileContent(const IO::Location& location, const std::string& content);
+
 // How a read within a bound ended: the whole file read, nothing to read (absent or unreadable),
 // or a file larger than the bound, of which nothing was read.
 enum class BoundedRead { Read, Unreadable, TooLarge };
 // ReadReplacedFileContent and ReadFileContent for files of at most `maxBytes`: the size is looked
-// at before anything is read, so a larger file costs no reading and no memory.
+// at before anything is read, so a larger file costs no reading and no memory. `size`, where
+// given, is set to the file's size whenever it was looked at (for the message of a file too large).
 BoundedRead ReadReplacedFileContent(const IO::Location& target, UInt64 maxBytes, std::string* content);
-BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content);
+BoundedRead ReadFileContent(const IO::Location& location, UInt64 maxBytes, std::string* content,
+                            UInt64* size = nullptr);

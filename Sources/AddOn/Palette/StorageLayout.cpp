@@ -3,8 +3,10 @@
 #include "StorageLayout.hpp"
 
 #include "ACAPinc.hpp"
+#include "TextHelpers.hpp"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -61,6 +63,28 @@ GS::UniString GetFolderPath(GS::UniString name)
     return CreateFolders(location);
 }
 
+bool GetTemporaryFolder(IO::Location* folder)
+{
+    return GetSpecialFolder(API_TemporaryFolderID, folder);
+}
+
+bool GetTimeNamedFileLocation(const IO::Location& folder, const char* extension, IO::Location* file)
+{
+    const GS::UniString stamp = GetTimeString();
+    for (int number = 1;; ++number) {
+        GS::UniString name = stamp;
+        if (number > 1)
+            name += GS::UniString("-") + GS::UniString(std::to_string(number));
+        IO::Location candidate = folder;
+        if (candidate.AppendToLocal(IO::Name(name + extension)) != NoError)
+            return false;
+        if (!IO::fileSystem.Contains(candidate)) {
+            *file = candidate;
+            return true;
+        }
+    }
+}
+
 IO::Location* CreatePublishTemporaryFolder()
 {
     // Every publishing run starts with an empty folder.
@@ -70,7 +94,7 @@ IO::Location* CreatePublishTemporaryFolder()
 IO::Location* CreateTemporaryFolder(GS::UniString name, bool clear)
 {
     auto location = std::make_unique<IO::Location>();
-    if (!GetSpecialFolder(API_TemporaryFolderID, location.get()))
+    if (!GetTemporaryFolder(location.get()))
         return nullptr;
     if (location->AppendToLocal(IO::Name(name)) != NoError)
         return nullptr;

@@ -5,11 +5,6 @@
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/PageCallBacks.hpp"
 
-const DocumentUpload::Ending PlanUpload::ending = {
-    [](DornavelPalette& palette, const GS::UniString& answer) { palette.CompleteExportPlan(answer); },
-    [](DornavelPalette& palette) { palette.FailExportPlan(); },
-};
-
 void DornavelPalette::CompleteExportPlan(const GS::UniString& answer)
 {
     StoreAndCallBack(&planExportResponse, answer, CompleteExportPlanCallBack);

@@ -3,9 +3,7 @@
 // no other plan is renamed onto it meanwhile.
 #pragma once
 
+#include "Palette/DornavelPalette.hpp"
 #include "Transfer/UploadClaims.hpp"
 
-struct PlanUpload {
-    static const DocumentUpload::Ending ending;
-};
-using ExportPlan = ClaimingDocumentUpload<PlanUpload>;
+using ExportPlan = ClaimingDocumentUpload<&DornavelPalette::CompleteExportPlan, &DornavelPalette::FailExportPlan>;

@@ -5,6 +5,7 @@
 #include "Palette/MainThread.hpp"
 #include "Plans/PlanConstants.hpp"
 #include "Plans/PlanFiles.hpp"
+#include "Viewpoints/Snapshot.hpp"
 #include "Viewpoints/View3D.hpp"
 
 #include <algorithm>
@@ -15,16 +16,8 @@ GS::UniString DornavelPalette::CreatePictureFile(bool png)
     IO::Location file;
     if (!GetPlanFileLocation(png ? PngExtension : JpegExtension, &file))
         return GS::UniString();
-    API_FileSavePars fileSave;
-    fileSave.fileTypeID = png ? APIFType_PNGFile : APIFType_JPEGFile;
-    fileSave.file = &file;
-    API_SavePars_Picture picture;
-    picture.colorDepth = png ? PngColorDepth : JpegColorDepth;
-    picture.dithered = false;
-    picture.view2D = !Is3DView();
-    picture.crop = true;
-    picture.keepSelectionHighlight = true;
-    if (ACAPI_Automate(APIDo_SaveID, &fileSave, &picture) != NoError)
+    if (SaveWindowPicture(&file, png ? APIFType_PNGFile : APIFType_JPEGFile, png ? PngColorDepth : JpegColorDepth,
+                          !Is3DView()) != NoError)
         return GS::UniString();
     return GetPlanFilePath(file);
 }

@@ -65,14 +65,8 @@ BaseExport::UploadOutcome BaseExport::Upload(const GS::UniString& filePath) cons
         return outcome;
     CURL* easy = handle.Get();
 
-    const std::string url = GetEndPoint().ToUtf8();
-    if (!headers.Append(GetClientHeader().ToUtf8()) || !headers.Append(GetTokenHeader().ToUtf8()))
-        return outcome;
     if (curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "POST") != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "https") != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.Get()) != CURLE_OK)
+        !SetServiceRequestHead(easy, GetEndPoint().ToUtf8(), GetClientHeader(), GetTokenHeader(), &headers))
         return outcome;
 
     // One part, read from the file while the request is sent; its file name is the path's base

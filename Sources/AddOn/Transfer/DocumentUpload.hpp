@@ -14,6 +14,9 @@ public:
         void (*completed)(DornavelPalette& palette, const GS::UniString& answer);
         void (*failed)(DornavelPalette& palette);
     };
+    // A completion operation of the palette, and a failure one, as an Ending calls them.
+    using Completion = void (DornavelPalette::*)(const GS::UniString& answer);
+    using Failure = void (DornavelPalette::*)();
 
     // Main thread.
     DocumentUpload(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
@@ -30,15 +33,17 @@ private:
     Ending ending;
 };
 
-// The upload job of one kind of document: `Kind::ending` is the ending its subsystem gives
-// (ExportIFC, ExportPlan).
-template <typename Kind>
+// The upload job of one kind of document, ending in the palette's completion operations
+// `Completed` and `Failed` that the job's subsystem names (ExportIFC, ExportPlan).
+template <DocumentUpload::Completion Completed, DocumentUpload::Failure Failed>
 class DocumentUploadOf : public DocumentUpload {
 public:
     // Main thread.
     DocumentUploadOf(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
                      const GS::UniString& filePath)
-        : DocumentUpload(token, projectId, folderId, filePath, Kind::ending)
+        : DocumentUpload(token, projectId, folderId, filePath,
+                         {[](DornavelPalette& palette, const GS::UniString& answer) { (palette.*Completed)(answer); },
+                          [](DornavelPalette& palette) { (palette.*Failed)(); }})
     {
     }
 };

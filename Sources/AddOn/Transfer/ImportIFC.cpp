@@ -176,12 +176,7 @@ bool ImportIFC::GetIfcStream(const GS::UniString& id)
     CURL* easy = handle.Get();
 
     const std::string url = (GetEndpoint() + "/resource/").ToUtf8() + PercentEncode(id);
-    if (!headers.Append(GetClientHeader().ToUtf8()) || !headers.Append(GetTokenHeader().ToUtf8()))
-        return false;
-    if (curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "https") != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.Get()) != CURLE_OK)
+    if (!SetServiceRequestHead(easy, url, GetClientHeader(), GetTokenHeader(), &headers))
         return false;
 
     // Created exclusively, so that no two downloads ever write one file.

@@ -181,6 +181,16 @@ int OriginGuard::BeforeRequest(void* data, char*, char*, int, int)
     return !origin.empty() && origin == guard.origin ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
+bool SetServiceRequestHead(CURL* handle, const std::string& url, const GS::UniString& clientHeader,
+                           const GS::UniString& tokenHeader, CurlHeaderList* headers)
+{
+    return headers->Append(clientHeader.ToUtf8()) && headers->Append(tokenHeader.ToUtf8()) &&
+           curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_DEFAULT_PROTOCOL, "https") == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers->Get()) == CURLE_OK;
+}
+
 bool SetCommonTransferOptions(CURL* handle, StallWatch* watch, OriginGuard* origin)
 {
     const long redirects = long(std::min<UInt64>(RedirectLimit.Get(), UInt64(std::numeric_limits<long>::max())));

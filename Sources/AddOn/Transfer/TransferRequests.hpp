@@ -97,6 +97,13 @@ private:
 // lower case; empty when the URL cannot be read.
 std::string OriginOf(const char* url);
 
+// The head every request to the service has, set right after its method (if it has one of its
+// own) in this order: `url`, redirects followed, "https" for an address without a scheme, and the
+// two header lines, appended to `headers`, which the caller keeps until the handle is cleaned up.
+// False when libcurl refused a line or an option.
+bool SetServiceRequestHead(CURL* handle, const std::string& url, const GS::UniString& clientHeader,
+                           const GS::UniString& tokenHeader, CurlHeaderList* headers);
+
 // Options every transfer job sets after its own: no signals (the jobs run on worker threads), a
 // receive buffer of the curl command line's size, at most the "redirects" limit of redirects (5
 // unless the embedding host says otherwise; one more ends the transfer as failed), the stall watch

@@ -25,13 +25,13 @@ private:
 bool IsFileInUpload(const GS::UniString& path);
 
 // The document upload of one kind that claims its file while it exists (ExportIFC, ExportPlan).
-template <typename Kind>
-class ClaimingDocumentUpload : public DocumentUploadOf<Kind> {
+template <DocumentUpload::Completion Completed, DocumentUpload::Failure Failed>
+class ClaimingDocumentUpload : public DocumentUploadOf<Completed, Failed> {
 public:
     // Main thread.
     ClaimingDocumentUpload(const GS::UniString& token, const GS::UniString& projectId, const GS::UniString& folderId,
                            const GS::UniString& filePath)
-        : DocumentUploadOf<Kind>(token, projectId, folderId, filePath), claim(filePath)
+        : DocumentUploadOf<Completed, Failed>(token, projectId, folderId, filePath), claim(filePath)
     {
     }
 

@@ -3,7 +3,7 @@
 // next viewpoint carries. The checks and the picture run on the main thread, in the page's call.
 #include "Palette/DornavelPalette.hpp"
 #include "Palette/MainThread.hpp"
-#include "Palette/TextHelpers.hpp"
+#include "Palette/StorageLayout.hpp"
 #include "Palette/UserMessages.hpp"
 #include "Viewpoints/ExportSnapshot.hpp"
 #include "Transfer/TransferThreads.hpp"
@@ -12,50 +12,37 @@
 
 #include "JSON.hpp"
 
-#include <string>
-
 namespace {
 
 constexpr const char* SnapshotThreadName = "exportSnapshot";
 constexpr const char* SnapshotExtension = ".png";
 
-// The picture's name in `folder`: the time of saving, and a number after it when a snapshot of
-// the same second is already there, so that a running upload never reads a file being rewritten.
-IO::Location SnapshotLocation(const IO::Location& folder)
-{
-    const GS::UniString stamp = GetTimeString();
-    for (int number = 1;; ++number) {
-        GS::UniString name = stamp;
-        if (number > 1)
-            name += GS::UniString("-") + GS::UniString(std::to_string(number));
-        IO::Location file = folder;
-        if (file.AppendToLocal(IO::Name(name + SnapshotExtension)) != NoError)
-            return IO::Location();
-        if (!IO::fileSystem.Contains(file))
-            return file;
-    }
-}
-
 }  // namespace
+
+GSErrCode SaveWindowPicture(IO::Location* file, API_FTypeID fileType, API_ColorDepthID colorDepth, bool view2D)
+{
+    API_FileSavePars fileSave;
+    fileSave.fileTypeID = fileType;
+    fileSave.file = file;
+    API_SavePars_Picture picture;
+    picture.colorDepth = colorDepth;
+    picture.dithered = false;
+    picture.view2D = view2D;
+    picture.crop = true;
+    picture.keepSelectionHighlight = true;
+    return ACAPI_Automate(APIDo_SaveID, &fileSave, &picture);
+}
 
 GS::UniString GetSnapshot()
 {
-    API_SpecFolderID folderId = API_TemporaryFolderID;
+    // Neither is looked at: without the folder or a free name in it there is no location, and the
+    // save below fails. The name is numbered within one second so that a running upload never
+    // reads a file being rewritten.
     IO::Location folder;
-    // Not looked at: without the folder there is no location and the save below fails.
-    ACAPI_Environment(APIEnv_GetSpecFolderID, &folderId, &folder);
-
-    IO::Location file = SnapshotLocation(folder);
-    API_FileSavePars fileSave;
-    fileSave.fileTypeID = APIFType_PNGFile;
-    fileSave.file = &file;
-    API_SavePars_Picture picture;
-    picture.colorDepth = APIColorDepth_TC32;
-    picture.dithered = false;
-    picture.view2D = false;
-    picture.crop = true;
-    picture.keepSelectionHighlight = true;
-    if (ACAPI_Automate(APIDo_SaveID, &fileSave, &picture) != NoError)
+    GetTemporaryFolder(&folder);
+    IO::Location file;
+    GetTimeNamedFileLocation(folder, SnapshotExtension, &file);
+    if (SaveWindowPicture(&file, APIFType_PNGFile, APIColorDepth_TC32, false) != NoError)
         return GS::UniString();
     GS::UniString path;
     if (file.ToPath(&path) != NoError)

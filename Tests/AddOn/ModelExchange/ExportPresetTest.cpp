@@ -3,6 +3,8 @@
 #include "AddOnFixture.hpp"
 #include "ModelExchange/PropertyMapping.hpp"
 
+#include <fstream>
+
 namespace {
 
 using namespace AddOnTesting;
@@ -34,18 +36,33 @@ protected:
         }
     }
 
-    // propertyMaps as a mapping file would fill it.
-    void MapEntry(const char* entity, const char* set, const std::vector<std::pair<const char*, UInt32>>& properties)
+    struct MappedSet {
+        const char* entity;
+        const char* set;
+        std::vector<std::pair<const char*, UInt32>> properties;  // name and the host's property type
+    };
+    // The user opens a mapping file of `sets` when the page asks for one: each property one entry
+    // of its kind, with a value type and a property of the project to take it from.
+    void ReadMapping(const std::vector<MappedSet>& sets)
     {
-        DornavelPalette::SchemeProperty entry(entity, set);
-        for (const auto& [name, type] : properties) {
-            DornavelPalette::PropertyMapData record;
-            record.ifcPropertyName = name;
-            record.propertyType = type;
-            record.ifcValueType = "IfcLabel";
-            entry.maps->Push(record);
+        static const char* const kinds[] = {"TypePropertySingleValue", "TypePropertyListValue",
+                                            "TypePropertyBoundedValue", "TypePropertyEnumeratedValue"};
+        std::string entries;
+        for (const MappedSet& mapped : sets) {
+            for (const auto& [name, type] : mapped.properties) {
+                entries += std::string("<SchemeProperty IFCEntityType=\"") + mapped.entity + "\" PropertySetName=\"" +
+                           mapped.set +
+                           "\"><ACPropertyValue PropertyDefinitionGroupName=\"Group\" PropertyDefinitionName=\"Prop\"/>"
+                           "<PropertyDef><Name>" +
+                           name + "</Name><PropertyType><" + kinds[type] +
+                           "/></PropertyType><DataType type=\"IfcLabel\"/></PropertyDef></SchemeProperty>";
+            }
         }
-        Palette().propertyMaps->Push(entry);
+        const std::string path = *tempRoot / "mapping.xml";
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SchemeItemList>" << entries << "</SchemeItemList>\n";
+        host.ui.fileDialogAnswers.push_back(path);
+        ASSERT_EQ(StringOf(CallApi("OpenMappingFile")), path);
     }
 
     std::vector<std::string> CommandsCalled() const
@@ -92,8 +109,8 @@ TEST_F(ExportPresetTest, ThePresetIsMadeAfreshWithItsCommandsInOrder)
 TEST_F(ExportPresetTest, EveryMappedPropertyBecomesOneMappingFromTheFirstCustomProperty)
 {
     AddPropertyGroups({0, 2});  // the first custom group has no property, the second two
-    MapEntry("IfcWall", "Pset_Wall", {{"Width", 0}, {"Kind", 3}});
-    MapEntry("IfcSlab", "Pset_Slab", {{"Depth", 2}, {"Area", 0}});
+    ReadMapping(
+        {{"IfcWall", "Pset_Wall", {{"Width", 0}, {"Kind", 3}}}, {"IfcSlab", "Pset_Slab", {{"Depth", 2}, {"Area", 0}}}});
     ASSERT_TRUE(DornavelPalette::CreatePreset());
     host.calls.Clear();
     Palette().AddNewPropertyMappingForExport();
@@ -140,9 +157,9 @@ TEST_F(ExportPresetTest, WithoutACustomPropertyNoMappingIsSent)
     for (const Case& c : cases) {
         host.model.GetProject().propertyGroups.clear();
         AddPropertyGroups(c.customGroups);
+        ReadMapping({{"IfcWall", "Pset_Wall", {{"Width", 0}}}});
         if (c.groupsFail)
             host.calls.InjectFault("ACAPI_Property_GetPropertyGroups");
-        MapEntry("IfcWall", "Pset_Wall", {{"Width", 0}});
         host.calls.Clear();
         Palette().AddNewPropertyMappingForExport();
         EXPECT_TRUE(CommandsCalled().empty()) << c.description;

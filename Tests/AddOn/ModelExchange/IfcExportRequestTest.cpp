@@ -67,13 +67,18 @@ protected:
         EXPECT_TRUE(HostTesting::WaitForHostThreads());
         return CallBacksSince(mark);
     }
+    // A mapping file of one wall property, chosen by the user when the page asks to open one.
     void ReadMapping()
     {
-        DornavelPalette::SchemeProperty entry("IfcWall", "Pset");
-        DornavelPalette::PropertyMapData record;
-        record.ifcPropertyName = "Width";
-        entry.maps->Push(record);
-        Palette().propertyMaps->Push(entry);
+        const std::string path = *tempRoot / "mapping.xml";
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SchemeItemList><SchemeProperty IFCEntityType=\"IfcWall\" "
+               "PropertySetName=\"Pset\"><ACPropertyValue PropertyDefinitionGroupName=\"Group\" "
+               "PropertyDefinitionName=\"Prop\"/><PropertyDef><Name>Width</Name><PropertyType>"
+               "<TypePropertySingleValue/></PropertyType><DataType type=\"IfcLabel\"/></PropertyDef></SchemeProperty>"
+               "</SchemeItemList>\n";
+        host.ui.fileDialogAnswers.push_back(path);
+        ASSERT_EQ(StringOf(CallApi("OpenMappingFile")), path);
     }
     std::vector<std::string> SaveArguments() const
     {

@@ -244,9 +244,7 @@ TEST_F(IfcImportRequestTest, WhenNoModelArrivesTheUserIsToldWhichAndWhy)
     HostTesting::TemporaryFolder tls("dornavel-tls");
     ServiceTesting::ServiceStandInOptions options;
     std::string error;
-    ASSERT_TRUE(
-        ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options.certificateFile, &options.keyFile, &error))
-        << error;
+    ASSERT_TRUE(ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options, &error)) << error;
     options.seeds = {seeds[0]};
     ServiceTesting::ServiceStandIn secure(options);
     ASSERT_TRUE(secure.IsRunning()) << secure.Error();

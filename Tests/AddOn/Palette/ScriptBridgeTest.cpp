@@ -32,7 +32,36 @@ std::string Ifc(int n)
     return Emulator::IfcGuidFromGuid(TestGuid(n));
 }
 
-class ScriptBridgeTest : public AddOnTest {};
+class ScriptBridgeTest : public AddOnTest {
+protected:
+    // Whether the page hears of the next selection change ("UpdateSelectedElements()"): the
+    // component flag as the page meets it.
+    bool PageHearsOfSelection()
+    {
+        const std::size_t mark = CallBackMark();
+        host.UserSelect({});
+        const std::vector<std::string> sent = CallBacksSince(mark);
+        EXPECT_LE(sent.size(), 1u) << "one call-back per change";
+        return sent == std::vector<std::string>{"UpdateSelectedElements()"};
+    }
+
+    // The registered IFC file name as the page meets it: the name of the file in the resource
+    // folder that the page's IFC text is written under ("ImportIfcModel"); empty when none is.
+    std::string RegisteredFileName()
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(dataRoot->Path()) / "Dornavel" / "ArchiCAD" / "resources";
+        std::filesystem::remove_all(folder);
+        CallApi("ImportIfcModel", Js(R"("ISO-10303-21;")"));
+        std::vector<std::string> names;
+        if (std::filesystem::is_directory(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+        }
+        EXPECT_LE(names.size(), 1u);
+        return names.empty() ? std::string() : names.front();
+    }
+};
 
 TEST_F(ScriptBridgeTest, ObjectOffersTheThirtyFiveFunctionsInOrderThenTheBcfOnes)
 {
@@ -120,15 +149,16 @@ TEST_F(ScriptBridgeTest, StructureWhereATextBelongsEndsTheCallWithoutEffect)
     };
     AddElements(2);
     host.model.SetSelection({TestGuid(2)});
-    Palette().ifcFileName = "kept.ifc";
+    ASSERT_TRUE(BoolOf(CallApi("RegisterIfcFileName", Js(R"("kept.ifc")"))));
     for (const Case& c : cases) {
         host.calls.Clear();
         EXPECT_EQ(Describe(CallApi(c.function, Js(c.argument))), "error:Bad cast.") << c.function << c.argument;
         EXPECT_TRUE(HostCalls().empty()) << c.function << c.argument << " reached the host";
     }
     EXPECT_TRUE(host.ui.alerts.empty());
-    EXPECT_EQ(Palette().ifcFileName.ToUtf8(), "kept.ifc");
     EXPECT_EQ(host.model.GetSelection(), std::vector<API_Guid>{TestGuid(2)});
+    // Last: writing the name's file opens it in the host.
+    EXPECT_EQ(RegisteredFileName(), "kept.ifc");
 }
 
 TEST_F(ScriptBridgeTest, AddComponentSetsTheFlagOnlyFromABoolean)
@@ -147,18 +177,18 @@ TEST_F(ScriptBridgeTest, AddComponentSetsTheFlagOnlyFromABoolean)
         {"no argument keeps it set", DG::JSBaseRef(), true, true},
     };
     for (const Case& c : cases) {
-        Palette().addComponentFlag = c.flagBefore;
+        ASSERT_TRUE(BoolOf(CallApi("AddComponent", Js(c.flagBefore ? "true" : "false")))) << c.description;
         EXPECT_EQ(Describe(CallApi("AddComponent", c.argument)), "bool:true") << c.description;
-        EXPECT_EQ(Palette().addComponentFlag, c.flagAfter) << c.description;
+        EXPECT_EQ(PageHearsOfSelection(), c.flagAfter) << c.description;
     }
 }
 
 TEST_F(ScriptBridgeTest, RegisteredFileNameIsTheTextOrEmpty)
 {
     EXPECT_EQ(Describe(CallApi("RegisterIfcFileName", Js(R"("house.ifc")"))), "bool:true");
-    EXPECT_EQ(Palette().ifcFileName.ToUtf8(), "house.ifc");
+    EXPECT_EQ(RegisteredFileName(), "house.ifc");
     EXPECT_EQ(Describe(CallApi("RegisterIfcFileName", Js("7"))), "bool:true");
-    EXPECT_TRUE(Palette().ifcFileName.IsEmpty()) << "a non-string empties the name";
+    EXPECT_EQ(RegisteredFileName(), "") << "a non-string empties the name";
 }
 
 TEST_F(ScriptBridgeTest, DocumentsAreTheStoredUploadAnswers)

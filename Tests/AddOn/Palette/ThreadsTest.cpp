@@ -34,12 +34,11 @@ TEST_F(ThreadsTest, HandedOverWorkRunsOnTheMainThreadWithThePalette)
     ASSERT_TRUE(HandOverFromWorker([&](DornavelPalette& target) {
         onMainThread = ACAPI_IsMainThread();
         EXPECT_EQ(&target, &palette);
-        target.snapshotResponse = "image-7";
-        target.GetBrowser().ExecuteJS("InsertViewpoint()");
+        target.InsertViewpoint("image-7");
     }));
-    EXPECT_TRUE(palette.snapshotResponse.IsEmpty()) << "nothing happens before the main thread runs it";
+    EXPECT_EQ(PendingImageId(), "") << "nothing happens before the main thread runs it";
     EXPECT_TRUE(host.GetEventLoop().RunUntil([&] { return onMainThread; }, 10s));
-    EXPECT_EQ(palette.snapshotResponse.ToUtf8(), "image-7");
+    EXPECT_EQ(PendingImageId(), "image-7");
     EXPECT_EQ(host.browsers.GetExecutedJS(), std::vector<GS::UniString>{"InsertViewpoint()"});
 }
 

@@ -119,9 +119,7 @@ TEST_F(CurlResourceTest, CertificatesAreVerified)
     HostTesting::TemporaryFolder tls("dornavel-tls");
     ServiceTesting::ServiceStandInOptions options;
     std::string error;
-    ASSERT_TRUE(
-        ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options.certificateFile, &options.keyFile, &error))
-        << error;
+    ASSERT_TRUE(ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options, &error)) << error;
     ServiceStandIn secure(options);
     ASSERT_TRUE(secure.IsRunning()) << secure.Error();
     ASSERT_EQ(secure.BaseURL().rfind("https://", 0), 0u);

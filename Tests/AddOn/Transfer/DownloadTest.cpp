@@ -201,9 +201,7 @@ TEST_F(DownloadTest, AServiceWhoseCertificateIsNotTrustedIsNamedSo)
     HostTesting::TemporaryFolder tls("dornavel-tls");
     ServiceTesting::ServiceStandInOptions options;
     std::string error;
-    ASSERT_TRUE(
-        ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options.certificateFile, &options.keyFile, &error))
-        << error;
+    ASSERT_TRUE(ServiceTesting::MakeSelfSignedCertificate(tls.Path(), &options, &error)) << error;
     options.seeds = {source};
     ServiceStandIn secure(options);
     ASSERT_TRUE(secure.IsRunning()) << secure.Error();

@@ -48,8 +48,8 @@ TEST_F(PaletteGoneTest, AnUploadEndingAfterItsPaletteWasDestroyedCallsNothing)
         EXPECT_TRUE(ProgressSince(mark).empty()) << "their progress was meant for the palette that went";
         EXPECT_EQ(host.registrations.KeepInMemoryCount(), c.newPalette ? 1 : 0);
         if (c.newPalette) {
-            EXPECT_TRUE(Palette().ifcExportResponse.IsEmpty());
-            EXPECT_TRUE(Palette().snapshotResponse.IsEmpty());
+            EXPECT_EQ(IfcDocuments(), "");
+            EXPECT_EQ(PendingImageId(), "");
             EXPECT_EQ(Palette().completedPublishCount, 0u);
         }
         for (const ServiceTesting::ReceivedRequest& request : Service().AnsweredRequests())

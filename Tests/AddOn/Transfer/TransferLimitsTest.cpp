@@ -46,17 +46,17 @@ TEST_F(TransferLimitsTest, AnUploadAnswerUpToItsLimitIsKeptAndOneByteMoreFailsTh
         SCOPED_TRACE(c.description);
         FindLimit("uploadAnswerBytes")->Reset();
         SetLimitUnlessZero("uploadAnswerBytes", c.limit);
-        Palette().ifcExportResponse = "the last answer";
+        Palette().CompleteExportModel("the last answer");  // an earlier upload's end
         const std::string answer(c.answerBytes, 'a');
         ASSERT_TRUE(Service().SetFault("/v1/document", ServiceFault::Status(201, answer)));
         TakeCallBacks();
         RunToEnd(new ExportIFC(Token(), ProjectId, "models", file), "exportModel");
         if (c.kept) {
             EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportModel()"});
-            EXPECT_EQ(Palette().ifcExportResponse.ToUtf8().size(), c.answerBytes) << "the whole answer";
+            EXPECT_EQ(IfcDocuments().size(), c.answerBytes) << "the whole answer";
         } else {
             EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"FailExportModel()"});
-            EXPECT_EQ(Palette().ifcExportResponse.ToUtf8(), "the last answer");
+            EXPECT_EQ(IfcDocuments(), "the last answer");
         }
         Service().Release();
     }

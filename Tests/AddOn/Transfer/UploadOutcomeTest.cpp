@@ -137,8 +137,9 @@ protected:
         }
     }
 
-    // Runs every row: `start` makes and starts the job, `field` reads the field it writes, `reset`
-    // puts the sentinel there.
+    // Runs every row: `start` makes and starts the job, `field` reads what the page reads of the
+    // field it writes, `reset` puts the sentinel there as an earlier upload's end would (its
+    // call-back is taken before the row's job starts).
     void RunTable(const std::vector<Expected>& table, const std::string& path,
                   const std::function<GS::Runnable*()>& make, const std::function<std::string()>& field,
                   const std::function<void()>& reset)
@@ -179,8 +180,8 @@ TEST_F(UploadOutcomeTest, ExportIFC)
         {Behaviour::CutOff, "FailExportModel()", false},
     };
     RunTable(
-        table, "/v1/document", [&] { return new ExportIFC(Token(), ProjectId, "models", file); },
-        [&] { return Palette().ifcExportResponse.ToUtf8(); }, [&] { Palette().ifcExportResponse = Unchanged; });
+        table, "/v1/document", [&] { return new ExportIFC(Token(), ProjectId, "models", file); }, IfcDocuments,
+        [] { Palette().CompleteExportModel(Unchanged); });
 }
 
 TEST_F(UploadOutcomeTest, ExportPlan)
@@ -195,8 +196,8 @@ TEST_F(UploadOutcomeTest, ExportPlan)
         {Behaviour::CutOff, "FailExportPlan()", false},
     };
     RunTable(
-        table, "/v1/document", [&] { return new ExportPlan(Token(), ProjectId, "plans", file); },
-        [&] { return Palette().planExportResponse.ToUtf8(); }, [&] { Palette().planExportResponse = Unchanged; });
+        table, "/v1/document", [&] { return new ExportPlan(Token(), ProjectId, "plans", file); }, PlanDocuments,
+        [] { Palette().CompleteExportPlan(Unchanged); });
 }
 
 TEST_F(UploadOutcomeTest, ExportSnapshot)
@@ -216,8 +217,8 @@ TEST_F(UploadOutcomeTest, ExportSnapshot)
         {Behaviour::CutOff, nullptr, false},
     };
     RunTable(
-        table, "/v1/resource", [&] { return new ExportSnapshot(Token(), ProjectId, file); },
-        [&] { return Palette().snapshotResponse.ToUtf8(); }, [&] { Palette().snapshotResponse = Unchanged; });
+        table, "/v1/resource", [&] { return new ExportSnapshot(Token(), ProjectId, file); }, PendingImageId,
+        [] { Palette().InsertViewpoint(Unchanged); });
 }
 
 TEST_F(UploadOutcomeTest, ExportPublishSet)
@@ -255,9 +256,12 @@ TEST_F(UploadOutcomeTest, ExportPublishSet)
 
         EXPECT_EQ(TakeCallBacks(), std::vector<std::string>{"CompleteExportPublish()"});
         EXPECT_EQ(palette.completedPublishCount, 1u);
-        const PublishSetItem& after = (*palette.publishSetItems)[0];
-        EXPECT_EQ(after.exported, row.documentId != nullptr);
-        EXPECT_EQ(after.documentId.ToUtf8(), row.documentId != nullptr ? row.documentId : "");
+        // The page's list of the run's exported items: the item with its id, or none.
+        const nlohmann::json exported = nlohmann::json::parse(StringOf(CallApi("CompleteExportPublish")));
+        const nlohmann::json expected = row.documentId != nullptr
+                                            ? nlohmann::json::object({{item.key.ToUtf8(), row.documentId}})
+                                            : nlohmann::json::object();
+        EXPECT_EQ(exported, expected);
     }
 }
 
