@@ -39,25 +39,26 @@ constexpr std::size_t AnswerPartUnits = std::size_t(256) << 10;
 // The tagged value that settles a call whose string answer went ahead in parts.
 const char* const JoinedPartsAnswer = R"(["p"])";
 
-// An answer up to this many bytes of text travels in the settling function's own source, with no
-// argument: Chromium compiles each argument of Runtime.callFunctionOn afresh on every call, whereas a
-// source it has run before costs no compilation. A cheap function answers the same text each time
-// and the shim gives a call the number of one already settled, so a page that awaits one call after
-// another is answered with one source over and over. Longer answers go as protocol values, escaped
-// once.
+// An answer up to this many bytes of text is written into the source of a Runtime.evaluate that
+// settles the call: Chromium compiles each argument of Runtime.callFunctionOn afresh on every call,
+// whereas a source it has run before is not compiled again. A cheap function answers the same text
+// each time and the shim gives a call the number of one already settled, so a page that awaits one
+// call after another is answered with one source over and over. Longer answers go as protocol
+// values, escaped once.
 constexpr std::size_t AnswerInSourceBytes = std::size_t(8) << 10;
 
-// Runtime.callFunctionOn's params that settle call `callId` in the context `uniqueId` with `answer`
-// written into the function. The tagged form is made of arrays, strings, numbers, booleans and null
-// alone (an object is an array of pairs), so its JSON text means the same as JavaScript source; an
-// error's text is a JSON string.
+// Runtime.evaluate's params that settle call `callId` in the context `uniqueId` with `answer`. The
+// tagged form is made of arrays, strings, numbers, booleans and null alone (an object is an array of
+// pairs), so its JSON text means the same as JavaScript source; an error's text is a JSON string.
+// The bridge's name is the global object's own, neither writable nor configurable, so no script of
+// the page can shadow it. As for a function called, Chromium evaluates in exactly that context or
+// not at all.
 ChromiumProcess::ParamsText SourceParams(const std::string& bridgeName, const std::string& uniqueId, long long callId,
                                          bool ok, const std::string& answer)
 {
-    const std::string source = "function () { " + bridgeName + "(" + std::to_string(callId) +
-                               (ok ? ", true, " : ", false, ") + answer + "); }";
-    return {"{\"functionDeclaration\":" + JSONText(source) + ",\"uniqueContextId\":" + JSONText(uniqueId) +
-            ",\"silent\":true}"};
+    const std::string source =
+        bridgeName + "(" + std::to_string(callId) + (ok ? ", true, " : ", false, ") + answer + ")";
+    return {"{\"expression\":" + JSONText(source) + ",\"uniqueContextId\":" + JSONText(uniqueId) + ",\"silent\":true}"};
 }
 
 // Runtime.callFunctionOn's params for `declaration` in the context `uniqueId` with the arguments
@@ -228,14 +229,14 @@ void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callI
     if (!Reachable(uniqueId, &session))
         return;
     // A longer answer reaches the page as a protocol value, escaped once, by this text.
+    const bool inSource = answer.size() <= AnswerInSourceBytes;
     ChromiumProcess::ParamsText params =
-        answer.size() <= AnswerInSourceBytes
-            ? SourceParams(bridgeName, uniqueId, callId, ok, answer)
-            : CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
+        inSource ? SourceParams(bridgeName, uniqueId, callId, ok, answer)
+                 : CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
     std::weak_ptr<State> weak = self;
     const std::size_t limit = session.process->GetMaxMessageBytes();
-    session.process->SendText("Runtime.callFunctionOn", std::move(params), session.sessionId,
-                              [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
+    session.process->SendText(inSource ? "Runtime.evaluate" : "Runtime.callFunctionOn", std::move(params),
+                              session.sessionId, [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
                                   auto state = weak.lock();
                                   if (!state || reply.ok)
                                       return;
