@@ -41,7 +41,21 @@ const ErrorType = Error;
 const TypeErrorType = TypeError;
 const pending = Object.create(null);
 const parts = Object.create(null);  // by call: the parts of a long string answer received so far
+// The numbers of settled calls are given out again, the last settled first: a page that awaits one
+// call after another always sends the same number, so that the host's answer to a cheap call is
+// the same text every time (which the browser then has compiled already). A number is free only
+// once its call is settled: nothing more comes for it.
 let lastId = 0;
+const freeIds = Object.create(null);  // a stack: freeIds[0 .. freeCount - 1]
+let freeCount = 0;
+
+function takeId() {
+  return freeCount > 0 ? freeIds[--freeCount] : ++lastId;
+}
+
+function freeId(id) {
+  freeIds[freeCount++] = id;
+}
 
 // The host's JSON reader refuses lone surrogates, which would lose the whole message.
 function text(s) {
@@ -132,6 +146,7 @@ defineProperty(g, bridgeName, {
       return;
     }
     delete pending[id];
+    freeId(id);
     const received = parts[id];
     delete parts[id];
     if (!ok) { entry.reject(new ErrorType(result)); return; }
@@ -147,16 +162,17 @@ defineProperty(g, bridgeName, {
 function call(objectName, functionName, args) {
   return new P(function (resolve, reject) {
     let message;
-    const id = ++lastId;
+    const id = takeId();
     try {
       message = '{"c":' + id + ',"o":' + stringify(objectName) + ',"f":' + stringify(functionName) +
         ',"a":[' + (args.length > 0 ? encode(args[0], null, 0) : '') + ']}';
     } catch (e) {
+      freeId(id);
       reject(e);
       return;
     }
     pending[id] = { resolve: resolve, reject: reject };
-    try { send(message); } catch (e) { delete pending[id]; reject(e); }
+    try { send(message); } catch (e) { delete pending[id]; freeId(id); reject(e); }
   });
 }
 

@@ -39,6 +39,28 @@ constexpr std::size_t AnswerPartUnits = std::size_t(256) << 10;
 // The tagged value that settles a call whose string answer went ahead in parts.
 const char* const JoinedPartsAnswer = R"(["p"])";
 
+// An answer up to this many bytes of text is written into the source of a Runtime.evaluate that
+// settles the call: Chromium compiles each argument of Runtime.callFunctionOn afresh on every call,
+// whereas a source it has run before is not compiled again. A cheap function answers the same text
+// each time and the shim gives a call the number of one already settled, so a page that awaits one
+// call after another is answered with one source over and over. Longer answers go as protocol
+// values, escaped once.
+constexpr std::size_t AnswerInSourceBytes = std::size_t(8) << 10;
+
+// Runtime.evaluate's params that settle call `callId` in the context `uniqueId` with `answer`. The
+// tagged form is made of arrays, strings, numbers, booleans and null alone (an object is an array of
+// pairs), so its JSON text means the same as JavaScript source; an error's text is a JSON string.
+// The bridge's name is the global object's own, neither writable nor configurable, so no script of
+// the page can shadow it. As for a function called, Chromium evaluates in exactly that context or
+// not at all.
+ChromiumProcess::ParamsText SourceParams(const std::string& bridgeName, const std::string& uniqueId, long long callId,
+                                         bool ok, const std::string& answer)
+{
+    const std::string source =
+        bridgeName + "(" + std::to_string(callId) + (ok ? ", true, " : ", false, ") + answer + ")";
+    return {"{\"expression\":" + JSONText(source) + ",\"uniqueContextId\":" + JSONText(uniqueId) + ",\"silent\":true}"};
+}
+
 // Runtime.callFunctionOn's params for `declaration` in the context `uniqueId` with the arguments
 // `callId`, then `more` (the texts of further protocol values): a small head and tail around the
 // last value, which is neither parsed nor copied again. Chromium evaluates in exactly that context
@@ -206,13 +228,15 @@ void ChromiumBrowser::State::Settle(const std::string& uniqueId, long long callI
     Session session;
     if (!Reachable(uniqueId, &session))
         return;
-    // The page receives the answer as a protocol value, escaped once, by this text.
+    // A longer answer reaches the page as a protocol value, escaped once, by this text.
+    const bool inSource = answer.size() <= AnswerInSourceBytes;
     ChromiumProcess::ParamsText params =
-        CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
+        inSource ? SourceParams(bridgeName, uniqueId, callId, ok, answer)
+                 : CallParams(SettleFunction(bridgeName), uniqueId, callId, {ok ? "true" : "false", std::move(answer)});
     std::weak_ptr<State> weak = self;
     const std::size_t limit = session.process->GetMaxMessageBytes();
-    session.process->SendText("Runtime.callFunctionOn", std::move(params), session.sessionId,
-                              [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
+    session.process->SendText(inSource ? "Runtime.evaluate" : "Runtime.callFunctionOn", std::move(params),
+                              session.sessionId, [weak, uniqueId, callId, limit](const ChromiumProcess::Reply& reply) {
                                   auto state = weak.lock();
                                   if (!state || reply.ok)
                                       return;

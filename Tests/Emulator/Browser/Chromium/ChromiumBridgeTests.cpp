@@ -300,6 +300,37 @@ TEST_F(ChromiumBridge, ValuesThePageCannotPassAreRefusedBeforeTheHost)
     EXPECT_EQ(Eval("Probe.Kind('\\uD83D\\uDE00')"), json("string:😀"));
 }
 
+TEST_F(ChromiumBridge, EveryCallGetsItsOwnAnswerWhileCallNumbersAreUsedAgain)
+{
+    // Calls awaited one after another, then many at once that resolve, reject in the host or are
+    // refused in the page before they are sent, then many at once again: a call number is given
+    // out again once its call is settled, and every answer still reaches its own call.
+    Open();
+    const json outcome = Eval(R"((async () => {
+  const sequential = [];
+  for (let i = 0; i < 5; ++i) sequential.push(await Probe.Kind(i));
+  const mixed = await Promise.all([...Array(30).keys()].map(i =>
+      i % 3 === 0 ? Probe.Fail('std').then(() => 'resolved', e => 'rejected: ' + e.message)
+    : i % 3 === 1 ? Probe.Kind('\uD800').then(() => 'resolved', () => 'refused')
+    : Probe.Kind(i)));
+  const again = await Promise.all([...Array(30).keys()].map(i => Probe.Kind(1000 + i)));
+  return [sequential, mixed, again];
+})())");
+    json sequential = json::array();
+    for (int i = 0; i < 5; ++i)
+        sequential.push_back("int:" + std::to_string(i));
+    json mixed = json::array();
+    json again = json::array();
+    for (int i = 0; i < 30; ++i) {
+        mixed.push_back(i % 3 == 0   ? json("rejected: disk on fire")
+                        : i % 3 == 1 ? json("refused")
+                                     : json("int:" + std::to_string(i)));
+        again.push_back("int:" + std::to_string(1000 + i));
+    }
+    EXPECT_EQ(outcome, json::array({sequential, mixed, again}));
+    EXPECT_EQ(probe.kindCalls, 5 + 10 + 30);
+}
+
 TEST_F(ChromiumBridge, ObjectIsInPlaceBeforeThePageScriptsWithFunctionsInOrder)
 {
     Open();

@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 // The script object "Probe": Echo answers its argument, Quotes answers a text of N quotation
-// marks (the character every layer of escaping doubles).
+// marks (the character every layer of escaping doubles), Raise raises an error with the text given.
 struct Probe {
     GS::Ref<DG::JSObject> object = GS::NewRef<DG::JSObject>(GS::UniString("Probe"));
 
@@ -27,6 +27,9 @@ struct Probe {
         object->AddItem(GS::NewRef<DG::JSFunction>(GS::UniString("Quotes"), [](DG::JSBaseRef argument) {
             const Int32 count = GS::StaticCast<DG::JSValue>(argument)->GetInteger();
             return DG::JSBaseRef(GS::NewRef<DG::JSValue>(GS::UniString(std::string(std::size_t(count), '"'))));
+        }));
+        object->AddItem(GS::NewRef<DG::JSFunction>(GS::UniString("Raise"), [](DG::JSBaseRef argument) -> DG::JSBaseRef {
+            throw std::runtime_error(GS::StaticCast<DG::JSValue>(argument)->GetString().ToUtf8());
         }));
     }
 };
@@ -123,6 +126,33 @@ TEST_F(ChromiumLimits, ALongTextArrivesExactlyAlsoWhereItIsCutIntoParts)
         EXPECT_EQ(answer[0], true) << text << ": " << answer;
         EXPECT_EQ(Eval(*page, "Probe.Echo([1, 'after']).then(v => v[1])"), json("after")) << text;
     }
+}
+
+TEST_F(ChromiumLimits, AnswersOfEverySizeArriveExactly)
+{
+    // A short answer travels inside the source of the function that settles the call, a longer one
+    // as a protocol value: texts, arrays and errors of every length from nothing to well beyond a
+    // few kilobytes arrive as they were, with every character that source or escaping could take
+    // for something else.
+    auto page = Open();
+    const std::string expression = R"((async () => {
+  const piece = '"\\\'\n\r\t\u0000\u0001\u2028\u2029*/</script>${x}`\u00e9\u{1F600}';
+  const failed = [];
+  for (const n of [0, 1, 10, 40, 50, 100, 150, 200, 400, 1000, 5000]) {
+    const s = piece.repeat(n);
+    if (await Probe.Echo(s) !== s) failed.push('text ' + n);
+    const a = [s, n, [s], null, true, -0, 1.5, 'x'];
+    const b = await Probe.Echo([...a, {k: s, [s]: n}]);
+    if (JSON.stringify(b.slice(0, 8)) !== JSON.stringify(a) || !Object.is(b[5], -0)) failed.push('array ' + n);
+    const o = b[8];
+    if (Object.keys(o).length !== 2 || o.k !== s || o[s] !== n) failed.push('object ' + n);
+    // An error's text ends at a NUL character in the host.
+    const t = s.split('\u0000').join('');
+    if (await Probe.Raise(t).then(() => 'resolved', e => e.message) !== t) failed.push('error ' + n);
+  }
+  return failed;
+})())";
+    EXPECT_EQ(Eval(*page, expression), json::array());
 }
 
 TEST_F(ChromiumLimits, AnAnswerTooLargeForThePageRejectsItsPromise)
