@@ -143,6 +143,14 @@ remember_value() {
     last_value=$value
 }
 
+# Keeps FILE in the output folder as NAME, on the index page as a picture or a link.
+keep() {
+    local file=$1 name=$2 caption=$3
+    cp "$file" "$out/$name"
+    say "    kept $(basename "$file") as $name ($(stat -c %s "$file") bytes)"
+    if [[ $name == *.png || $name == *.jpg ]]; then record picture "$name" "$caption" file; else record link "$name" "$caption"; fi
+}
+
 # The one file of the service's store that PATTERN (relative to its root, a glob; {value} is the
 # last js answer) names.
 stored() {
@@ -197,11 +205,7 @@ action() {
         IFS='|' read -r pattern name caption <<<"$line"
         file=$(stored "$pattern") || return 1
         case $verb in
-        @keep)
-            cp "$file" "$out/$name"
-            say "    kept $(basename "$file") as $name ($(stat -c %s "$file") bytes)"
-            if [[ $name == *.png || $name == *.jpg ]]; then record picture "$name" "$caption" file; else record link "$name" "$caption"; fi
-            ;;
+        @keep) keep "$file" "$name" "$caption" ;;
         @pdf)
             cp "$file" "$out/$name.pdf"
             # A failed step inside an action does not end the demo by itself (the action's
@@ -235,11 +239,7 @@ action() {
             return 1
         fi
         case $verb in
-        @file)
-            cp "$file" "$out/$name"
-            say "    kept $(basename "$file") as $name ($(stat -c %s "$file") bytes)"
-            if [[ $name == *.png || $name == *.jpg ]]; then record picture "$name" "$caption" file; else record link "$name" "$caption"; fi
-            ;;
+        @file) keep "$file" "$name" "$caption" ;;
         @bcf)
             python3 "$root/scripts/demo-bcf.py" summary "$file" >"$out/$name.txt" || return 1
             if [[ $file != "$out"/* ]]; then
