@@ -96,7 +96,7 @@ std::string RichArchive()
         "<BimSnippet SnippetType=\"clash\"><Reference>snippet.txt</Reference><ReferenceSchema>https://example.com/s"
         "</ReferenceSchema></BimSnippet>"
         "<DocumentReferences><DocumentReference Guid=\"0a1b2c3d-0000-4000-8000-0000000000d1\">"
-        "<DocumentGuid>0a1b2c3d-0000-4000-8000-0000000000d0</DocumentGuid><Description>Spec</Description>"
+        "<DocumentGuid>0a1b2c3d-0000-4000-8000-0000000000d0</DocumentGuid><Description>Schedule</Description>"
         "</DocumentReference><DocumentReference Guid=\"0a1b2c3d-0000-4000-8000-0000000000d2\">"
         "<Url>https://example.com/doc.pdf</Url></DocumentReference></DocumentReferences>"
         "<RelatedTopics><RelatedTopic Guid=\"0a1b2c3d-0000-4000-8000-000000000002\"/></RelatedTopics>"
@@ -130,9 +130,10 @@ std::string RichArchive()
         "<Bitmaps><Bitmap><Format>png</Format><Reference>mark.png</Reference><Location><X>1</X><Y>2</Y><Z>3</Z>"
         "</Location><Normal><X>0</X><Y>0</Y><Z>1</Z></Normal><Up><X>0</X><Y>1</Y><Z>0</Z></Up><Height>0.5</Height>"
         "</Bitmap></Bitmaps></VisualizationInfo>";
-    const std::string documents = "<?xml version=\"1.0\"?><DocumentInfo><Documents><Document Guid="
-                                  "\"0a1b2c3d-0000-4000-8000-0000000000d0\"><Filename>spec.pdf</Filename></Document>"
-                                  "</Documents></DocumentInfo>";
+    const std::string documents =
+        "<?xml version=\"1.0\"?><DocumentInfo><Documents><Document Guid="
+        "\"0a1b2c3d-0000-4000-8000-0000000000d0\"><Filename>schedule.pdf</Filename></Document>"
+        "</Documents></DocumentInfo>";
     const std::string folder = TopicGuid + "/";
     return MakeZip({
         {"bcf.version", "<?xml version=\"1.0\"?><Version VersionId=\"3.0\"/>"},
@@ -141,7 +142,7 @@ std::string RichArchive()
         {"project.bcfp", "<?xml version=\"1.0\"?><ProjectInfo><Project ProjectId=\"p-1\"><Name>House</Name></Project>"
                          "</ProjectInfo>"},
         {"documents.xml", documents},
-        {"documents/0a1b2c3d-0000-4000-8000-0000000000d0", "%PDF-1.4 spec"},
+        {"documents/0a1b2c3d-0000-4000-8000-0000000000d0", "%PDF-1.4 schedule"},
         {folder + "markup.bcf", markup},
         {folder + "one.bcfv", orthogonal},
         {folder + "one.png", Png(640, 480), true},
