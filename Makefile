@@ -33,10 +33,10 @@ bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 sanitize-address:
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug"
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DDORNAVEL_BENCHMARKS=OFF $(CMAKE_FLAGS)"
 
 sanitize-thread:
-	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DDORNAVEL_BENCHMARKS=OFF $(CMAKE_FLAGS)"
 
 # libFuzzer programs built with clang in build-fuzz, each run from its seed corpus (scripts/fuzz.sh:
 # FUZZ_SECONDS, FUZZ_RUNS, FUZZ_TARGETS, FUZZ_JOBS).

@@ -2,6 +2,7 @@
 // large answers arrive or fail clearly, nesting has one limit, and a page or a browser that dies
 // fails what waits at once and comes back when the palette is shown again.
 #include "ChromiumTestSupport.hpp"
+#include "SanitizerBuild.hpp"
 
 #include "Browser/Chromium/ChromiumProcess.hpp"
 #include "Text/NestingLimit.hpp"
@@ -94,11 +95,13 @@ TEST_F(ChromiumLimits, ABrowserThatStopsReadingNeverBlocksTheHost)
 TEST_F(ChromiumLimits, AFiftyMegabyteAnswerArrivesWhole)
 {
     auto page = Open();
-    // Sanitizer builds take their time over fifty million characters.
-    const Emulator::ChromiumBrowser::Evaluation answer =
-        page->Evaluate("Probe.Quotes(50000000).then(v => [v.length, /^\"*$/.test(v)])", std::chrono::minutes(3));
+    // Sanitizer builds take their time over fifty million characters; the thread sanitizer's
+    // takes eight million.
+    const int length = HostTesting::UnderThreadSanitizer ? 8000000 : 50000000;
+    const Emulator::ChromiumBrowser::Evaluation answer = page->Evaluate(
+        "Probe.Quotes(" + std::to_string(length) + ").then(v => [v.length, /^\"*$/.test(v)])", std::chrono::minutes(3));
     ASSERT_TRUE(answer.ok) << answer.error;
-    EXPECT_EQ(json::parse(answer.value), json::array({50000000, true}));
+    EXPECT_EQ(json::parse(answer.value), json::array({length, true}));
 }
 
 TEST_F(ChromiumLimits, ALongTextArrivesExactlyAlsoWhereItIsCutIntoParts)
