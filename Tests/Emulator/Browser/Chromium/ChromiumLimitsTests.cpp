@@ -111,8 +111,9 @@ TEST_F(ChromiumLimits, ALongTextArrivesExactlyAlsoWhereItIsCutIntoParts)
     // straddle the end of a part, escapes, and text beyond ASCII come back as they went, and so do
     // the values that follow and the ASCII texts of the same length.
     const char* const texts[] = {
-        "'a'.repeat((1 << 18) - 1) + '\\u{1F600}' + '\"\\\\\\n\\u0001'.repeat(70000) + '\\u00e9'.repeat(300000) + "
-        "'\\u{1F601}'",
+        // One text on two lines.
+        ("'a'.repeat((1 << 18) - 1) + '\\u{1F600}' + '\"\\\\\\n\\u0001'.repeat(70000) + '\\u00e9'.repeat(300000) + "
+         "'\\u{1F601}'"),
         "'a' + '\\u{1F600}'.repeat(1 << 18)",
         "'x'.repeat(1 << 18)",
         "'x'.repeat((1 << 18) + 1)",
