@@ -32,7 +32,8 @@ pictures: build
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
-# The sanitizer builds: clang (it compiles them in about half GCC's time), each in its own folder.
+# The sanitizer builds use clang, a second compiler beside the main build's GCC with its own
+# warnings and checks; each has its own folder.
 SANITIZE_CXX ?= clang++
 SANITIZE_FLAGS = -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DCMAKE_BUILD_TYPE=Debug -DDORNAVEL_BENCHMARKS=OFF
 
