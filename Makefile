@@ -41,7 +41,7 @@ sanitize-address:
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address $(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
 
 sanitize-thread:
-	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread $(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
+	@TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan-suppressions.txt $(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread $(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
 
 # libFuzzer programs built with clang in build-fuzz, each run from its seed corpus (scripts/fuzz.sh:
 # FUZZ_SECONDS, FUZZ_RUNS, FUZZ_TARGETS, FUZZ_JOBS).
