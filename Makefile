@@ -32,11 +32,16 @@ pictures: build
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
+# The sanitizer builds use clang, a second compiler beside the main build's GCC with its own
+# warnings and checks; each has its own folder.
+SANITIZE_CXX ?= clang++
+SANITIZE_FLAGS = -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DCMAKE_BUILD_TYPE=Debug -DDORNAVEL_BENCHMARKS=OFF
+
 sanitize-address:
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug"
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=address $(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
 
 sanitize-thread:
-	@$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug"
+	@TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan-suppressions.txt $(MAKE) test BUILD=build-tsan CMAKE_FLAGS="-DDORNAVEL_SANITIZE=thread $(SANITIZE_FLAGS) $(CMAKE_FLAGS)"
 
 # libFuzzer programs built with clang in build-fuzz, each run from its seed corpus (scripts/fuzz.sh:
 # FUZZ_SECONDS, FUZZ_RUNS, FUZZ_TARGETS, FUZZ_JOBS).

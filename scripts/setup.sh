@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config clang-format
+  # clang and its sanitizer runtimes: the sanitizer and fuzzing builds
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev

@@ -97,9 +97,10 @@ TEST_F(PaletteMessagesTest, EachMessageInEachState)
         {7, State::NoPalette, None, false},
         {7, State::Visible, {true, true, true, false}, true},
         {7, State::Hidden, {true, false, true, false}, false},
-        // unknown messages are ignored
-        {99, State::NoPalette, None},
-        {99, State::Visible, {true, true, true, false}},
+        // unknown messages are ignored (0 names no message and, unlike a larger number, is a value
+        // the message type can hold)
+        {0, State::NoPalette, None},
+        {0, State::Visible, {true, true, true, false}},
     };
     for (const Case& c : cases) {
         const std::string what = "message " + std::to_string(c.message) + ", " + StateName(c.state);

@@ -203,10 +203,13 @@ void __wrap_curl_easy_cleanup(CURL* handle)
     __real_curl_easy_cleanup(handle);
 }
 
-CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...)
+// The option arrives as the int it is passed as: va_start wants a parameter of a type that is not
+// promoted.
+CURLcode __wrap_curl_easy_setopt(CURL* handle, int optionNumber, ...)
 {
+    const CURLoption option = CURLoption(optionNumber);
     std::va_list arguments;
-    va_start(arguments, option);
+    va_start(arguments, optionNumber);
     // The value's kind follows from the option's number range.
     long number = 0;
     void* pointer = nullptr;

@@ -1,6 +1,7 @@
 // The console's limits as its users meet them: overlong lines, deep arguments, and an answer of
 // tens of megabytes on its way to the page while the console goes on answering.
 #include "ConsoleProcess.hpp"
+#include "SanitizerBuild.hpp"
 
 #include "Console/LineSplitter.hpp"
 #include "Project/FileInput.hpp"
@@ -86,10 +87,10 @@ TEST(ConsoleLimits, ACallArgumentHasTheNestingLimitOfThePage)
 TEST(ConsoleLimits, AFiftyMegabyteAnswerReachesThePageWhileTheConsoleAnswers)
 {
     // One element whose ID is 25 million quotation marks: its component text, escaped once as
-    // JSON, holds 50 million characters.
+    // JSON, holds 50 million characters (8 million under the thread sanitizer).
     HostTesting::TemporaryFolder folder;
     const std::string projectPath = folder / "quotes.json";
-    constexpr std::size_t quotes = 25000000;
+    constexpr std::size_t quotes = HostTesting::UnderThreadSanitizer ? 4000000 : 25000000;
     {
         std::ofstream project(projectPath);
         project << R"({"name": "Quotes", "untitled": false, "elements": [{"guid": )"
