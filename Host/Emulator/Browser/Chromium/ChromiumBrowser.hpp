@@ -2,7 +2,7 @@
 // DevTools protocol, with the registered script objects present in the page as Promise-returning
 // functions, and the factory that makes the host use it. Defined by concern beside this file:
 // PageSession (the DevTools session), ShimInstallation, PageCalls (calls from the page and their
-// replies), CallBacks (into the page), PageLifecycle (loads, fresh pages), Origins, PageInspection
+// replies), CallBacks (into the page), PageLifecycle (loads, fresh pages), Origins, PageQueries
 // (for tests and the console) and EngineFactory.
 #pragma once
 

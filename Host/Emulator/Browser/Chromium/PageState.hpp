@@ -1,5 +1,5 @@
 // The state of one Chromium page, shared by the engine's files (one per concern: PageSession,
-// ShimInstallation, PageCalls, CallBacks, PageLifecycle, Origins, PageInspection), by its listener
+// ShimInstallation, PageCalls, CallBacks, PageLifecycle, Origins, PageQueries), by its listener
 // on the reader thread and by the calls it posts to the main thread. Only the engine includes it.
 #pragma once
 
