@@ -540,32 +540,46 @@ bool ScanStepFile(std::string_view text, std::string* schema,
     return true;
 }
 
+namespace {
+
+// Past the string or comment that starts at `i` of STEP arguments (a string runs to its closing
+// quote, a doubled quote being one character of it; a comment to its "*/"), or `i` itself when
+// none starts there.
+std::size_t SkipStringOrComment(std::string_view arguments, std::size_t i)
+{
+    if (arguments[i] == '\'') {
+        ++i;
+        while (i < arguments.size()) {
+            if (arguments[i] == '\'') {
+                if (i + 1 < arguments.size() && arguments[i + 1] == '\'') {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        return i + 1;
+    }
+    if (arguments[i] == '/' && i + 1 < arguments.size() && arguments[i + 1] == '*') {
+        const std::size_t end = arguments.find("*/", i + 2);
+        return end == std::string_view::npos ? arguments.size() : end + 2;
+    }
+    return i;
+}
+
+}  // namespace
+
 void CollectStepReferences(std::string_view arguments, std::vector<long>* ids)
 {
     std::size_t i = 0;
     while (i < arguments.size()) {
+        const std::size_t past = SkipStringOrComment(arguments, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
         const char c = arguments[i];
-        if (c == '\'') {
-            // Inside a string: to its closing quote; a doubled quote is one character of it.
-            ++i;
-            while (i < arguments.size()) {
-                if (arguments[i] == '\'') {
-                    if (i + 1 < arguments.size() && arguments[i + 1] == '\'') {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < arguments.size() && arguments[i + 1] == '*') {
-            const std::size_t end = arguments.find("*/", i + 2);
-            i = end == std::string_view::npos ? arguments.size() : end + 2;
-            continue;
-        }
         if (c == '#') {
             long id = 0;
             std::size_t k = i + 1;
@@ -647,27 +661,12 @@ std::vector<std::string_view> SplitStepArguments(std::string_view arguments, std
     int depth = 0;
     std::size_t i = 0;
     while (i < arguments.size() && result.size() < count) {
+        const std::size_t past = SkipStringOrComment(arguments, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
         const char c = arguments[i];
-        if (c == '\'') {
-            ++i;
-            while (i < arguments.size()) {
-                if (arguments[i] == '\'') {
-                    if (i + 1 < arguments.size() && arguments[i + 1] == '\'') {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < arguments.size() && arguments[i + 1] == '*') {
-            const std::size_t end = arguments.find("*/", i + 2);
-            i = end == std::string_view::npos ? arguments.size() : end + 2;
-            continue;
-        }
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
