@@ -1,8 +1,29 @@
 // End-to-end test fixture.
 #include "EndToEndSupport.hpp"
 
+#include "Ifc/IfcWriter.hpp"
+
 namespace {
 constexpr Int16 AddOnMenu = 32500;
+}
+
+std::vector<std::string> WriteTwoWallModels(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> paths;
+    for (int model = 0; model < 2; ++model) {
+        Emulator::Ifc::Model ifc;
+        ifc.projectName = "Model " + std::to_string(model);
+        for (int n = 0; n < 2; ++n) {
+            const int id = 100 * (model + 1) + n;
+            ifc.products.push_back({Emulator::IfcGuidFromGuid(HostTesting::TestGuid(id)), "IfcWall",
+                                    "M" + std::to_string(model) + "-W" + std::to_string(n),
+                                    Emulator::Ifc::Box{double(id), 0, 0, id + 1.0, 0.3, 3}});
+        }
+        std::string error;
+        paths.push_back(folder + "/" + prefix + std::to_string(model) + ".ifc");
+        EXPECT_TRUE(Emulator::Ifc::WriteIfcFile(ifc, paths.back(), &error)) << error;
+    }
+    return paths;
 }
 
 void EndToEndTest::SetUp()

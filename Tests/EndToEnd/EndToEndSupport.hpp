@@ -9,6 +9,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+// Two IFC models written by the host's IFC library into `folder` as PREFIX0.ifc and PREFIX1.ifc,
+// each of two walls ("M0-W0", "M0-W1"; "M1-W0", "M1-W1") with the GUIDs of TestGuid(100, 101;
+// 200, 201); their paths. A failed write fails the test.
+std::vector<std::string> WriteTwoWallModels(const std::string& folder, const std::string& prefix);
 
 class EndToEndTest : public ChromiumTest {
 protected:

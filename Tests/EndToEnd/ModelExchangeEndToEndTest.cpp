@@ -7,7 +7,6 @@
 #include "ServiceStandIn.hpp"
 
 #include "Ifc/IfcReader.hpp"
-#include "Ifc/IfcWriter.hpp"
 
 #include <fstream>
 
@@ -44,20 +43,7 @@ class ModelImportEndToEndTest : public ModelExchangeEndToEndTest {
 protected:
     std::vector<std::string> Seeds() override
     {
-        std::vector<std::string> seeds;
-        for (int model = 0; model < 2; ++model) {
-            Emulator::Ifc::Model ifc;
-            ifc.projectName = "Model " + std::to_string(model);
-            for (int n = 0; n < 2; ++n) {
-                const int id = 100 * (model + 1) + n;
-                ifc.products.push_back({Emulator::IfcGuidFromGuid(HostTesting::TestGuid(id)), "IfcWall",
-                                        "M" + std::to_string(model) + "-W" + std::to_string(n),
-                                        Emulator::Ifc::Box{double(id), 0, 0, id + 1.0, 0.3, 3}});
-            }
-            std::string error;
-            seeds.push_back(seedFolder / ("seed" + std::to_string(model) + ".ifc"));
-            EXPECT_TRUE(Emulator::Ifc::WriteIfcFile(ifc, seeds.back(), &error)) << error;
-        }
+        std::vector<std::string> seeds = WriteTwoWallModels(seedFolder.Path(), "seed");
         return seeds;
     }
 

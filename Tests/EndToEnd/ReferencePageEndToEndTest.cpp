@@ -9,8 +9,6 @@
 #include "SamplePublisherSets.hpp"
 #include "ServiceStandIn.hpp"
 
-#include "Ifc/IfcWriter.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -311,20 +309,7 @@ class ServiceModelsTest : public ReferencePageTest {
 protected:
     std::vector<std::string> Seeds() override
     {
-        std::vector<std::string> seeds;
-        for (int model = 0; model < 2; ++model) {
-            Emulator::Ifc::Model ifc;
-            ifc.projectName = "Model " + std::to_string(model);
-            for (int n = 0; n < 2; ++n) {
-                const int id = 100 * (model + 1) + n;
-                ifc.products.push_back({Emulator::IfcGuidFromGuid(HostTesting::TestGuid(id)), "IfcWall",
-                                        "M" + std::to_string(model) + "-W" + std::to_string(n),
-                                        Emulator::Ifc::Box{double(id), 0, 0, id + 1.0, 0.3, 3}});
-            }
-            std::string error;
-            seeds.push_back(seedFolder / ("Model" + std::to_string(model) + ".ifc"));
-            EXPECT_TRUE(Emulator::Ifc::WriteIfcFile(ifc, seeds.back(), &error)) << error;
-        }
+        std::vector<std::string> seeds = WriteTwoWallModels(seedFolder.Path(), "Model");
         seeds.push_back(seedFolder / "Broken.ifc");
         std::ofstream(seeds.back()) << "this is no IFC model\n";
         seeds.push_back(seedFolder / "notes.txt");
