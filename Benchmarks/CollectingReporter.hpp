@@ -88,4 +88,19 @@ private:
     std::map<std::string, Figures> kept;
 };
 
+// A benchmark program's main: runs the benchmarks the command line picks, then hands what they
+// measured to `reportGoals`, which prints each figure beside its goal.
+template <typename ReportGoals>
+int RunBenchmarksWithGoals(int argc, char** argv, ReportGoals reportGoals)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reportGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace BenchmarkGoals

@@ -158,12 +158,5 @@ void ReportGoals(const BenchmarkGoals::CollectingReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchmarkGoals::CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    ReportGoals(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkGoals::RunBenchmarksWithGoals(argc, argv, ReportGoals);
 }
