@@ -64,10 +64,7 @@ void EndToEndTest::OpenPalette()
 
 nlohmann::json EndToEndTest::Eval(const std::string& expression)
 {
-    const Emulator::ChromiumBrowser::Evaluation evaluation = page->Evaluate(expression);
-    if (!evaluation.ok)
-        return "error: " + evaluation.error;
-    return nlohmann::json::parse(evaluation.value);
+    return ChromiumTesting::Evaluate(*page, expression);
 }
 
 Emulator::StaticFileServer& EndToEndTest::OtherOrigin()

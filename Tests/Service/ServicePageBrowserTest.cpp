@@ -43,13 +43,7 @@ protected:
     }
 
     // The expression's JSON value, or "error: TEXT".
-    json Eval(const std::string& expression)
-    {
-        const Emulator::ChromiumBrowser::Evaluation evaluation = page->Evaluate(expression);
-        if (!evaluation.ok)
-            return "error: " + evaluation.error;
-        return json::parse(evaluation.value);
-    }
+    json Eval(const std::string& expression) { return ChromiumTesting::Evaluate(*page, expression); }
 
     // A fetch of PATH below the service's base URL as the page makes it, the token in its headers
     // when WITHTOKEN, then THEN applied to the Response; failures become "failed: MESSAGE".

@@ -81,6 +81,14 @@ bool WaitUntilGone(const std::vector<pid_t>& processes, std::chrono::millisecond
     }
 }
 
+nlohmann::json Evaluate(Emulator::ChromiumBrowser& page, const std::string& expression)
+{
+    const Emulator::ChromiumBrowser::Evaluation evaluation = page.Evaluate(expression);
+    if (!evaluation.ok)
+        return "error: " + evaluation.error;
+    return nlohmann::json::parse(evaluation.value);
+}
+
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder)
 {
     auto server = std::make_unique<Emulator::StaticFileServer>();

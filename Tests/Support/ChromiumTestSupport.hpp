@@ -7,6 +7,8 @@
 #include "Servers/StaticFileServer.hpp"
 #include "HostFixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ bool WaitUntilGone(const std::vector<pid_t>& processes, std::chrono::millisecond
 
 // A static server that has started, or a test failure.
 std::unique_ptr<Emulator::StaticFileServer> StartServer(const std::string& folder = std::string());
+
+// The expression's JSON value in `page` (its Promise awaited), or "error: TEXT".
+nlohmann::json Evaluate(Emulator::ChromiumBrowser& page, const std::string& expression);
 
 }  // namespace ChromiumTesting
 

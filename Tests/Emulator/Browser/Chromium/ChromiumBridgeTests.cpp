@@ -175,13 +175,7 @@ protected:
     }
 
     // The expression's JSON value, or "error: TEXT".
-    json Eval(const std::string& expression)
-    {
-        const Emulator::ChromiumBrowser::Evaluation evaluation = page->Evaluate(expression);
-        if (!evaluation.ok)
-            return "error: " + evaluation.error;
-        return json::parse(evaluation.value);
-    }
+    json Eval(const std::string& expression) { return ChromiumTesting::Evaluate(*page, expression); }
 
     std::unique_ptr<Emulator::StaticFileServer> server;
     std::unique_ptr<Emulator::ChromiumBrowser> page;

@@ -60,13 +60,7 @@ function UpdateSelectedElements() { ++window.callBacks; }
         ASSERT_TRUE(page->WaitForLoad()) << page->GetState();
     }
 
-    json Eval(const std::string& expression)
-    {
-        const Emulator::ChromiumBrowser::Evaluation evaluation = page->Evaluate(expression);
-        if (!evaluation.ok)
-            return "error: " + evaluation.error;
-        return json::parse(evaluation.value);
-    }
+    json Eval(const std::string& expression) { return ChromiumTesting::Evaluate(*page, expression); }
 
     // Navigates the page's main frame itself, as a page would, and waits for the new document.
     void NavigatePageTo(const std::string& url)

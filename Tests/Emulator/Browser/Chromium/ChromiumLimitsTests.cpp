@@ -68,10 +68,7 @@ protected:
 
     static json Eval(Emulator::ChromiumBrowser& page, const std::string& expression)
     {
-        const Emulator::ChromiumBrowser::Evaluation evaluation = page.Evaluate(expression);
-        if (!evaluation.ok)
-            return "error: " + evaluation.error;
-        return json::parse(evaluation.value);
+        return ChromiumTesting::Evaluate(page, expression);
     }
 
     std::unique_ptr<Emulator::StaticFileServer> server;
